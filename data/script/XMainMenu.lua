@@ -271,6 +271,13 @@ function LuaMainMenu.Act()
     if entry == nil then
         return
     end
+    -- A save deleted since the list was read would load nothing and say
+    -- nothing: the list is read again and tells.
+    if list.Kind == "Saves" and not Framework.IsSaveGameValid(entry.Name) then
+        LuaMainMenu.FillList("Saves")
+        LuaMainMenu.SetMessage(XGUIEng.GetStringTableText("MainMenu/SaveFailed") .. " " .. entry.Name)
+        return
+    end
     LuaMainMenu.SetMessage("")
     LuaMainMenu.SetStarting(list.Kind, entry.Name)
     if list.Kind == "Maps" then

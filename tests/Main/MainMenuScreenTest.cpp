@@ -172,6 +172,18 @@ TEST_F(MainMenuScreen, ASaveWhoseMapIsMissingCannotBeLoaded) {
     EXPECT_EQ(Global("Requests"), "");
 }
 
+TEST_F(MainMenuScreen, ASaveDeletedSinceTheListWasReadIsNotLoadedAndTheListSaysSo) {
+    Run("Saves = { 'k1', 'k2' }");
+    Click(StartPageX, LoadGameY);
+    ASSERT_EQ(TextOf("MainMenuListName"), "k1");
+    Run("Saves = { 'k2' } Framework.IsSaveGameValid = function(name) return name == 'k2' end");
+    Click(ActionX, ActionY);
+    EXPECT_EQ(Global("Requests"), "");
+    EXPECT_EQ(TextOf("MainMenuListMessage"), "The saved game could not be loaded: k1");
+    EXPECT_EQ(TextOf("MainMenuListRow01"), "k2");
+    EXPECT_FALSE(Shown("MainMenuListRow02"));
+}
+
 TEST_F(MainMenuScreen, WithoutSavesTheListSaysHowToMakeOne) {
     Click(StartPageX, LoadGameY);
     EXPECT_FALSE(Shown("MainMenuListRow01"));
