@@ -81,6 +81,24 @@ TEST(QnaTool, ListNamesEveryEntry) {
                                                "data\\config\\logic.xml", "data\\empty.txt", "data\\emptyfolder"}));
 }
 
+// A link below the folder is packed under its own name with what it points to.
+TEST(QnaTool, LinksArePackedUnderTheirOwnNames) {
+    QNTest::TempDir dir;
+    dir.WriteFile("outside/secret.txt", "s");
+    fs::create_directories(dir.Path() / "outside/folder");
+    dir.WriteFile("in/deep/er/plain.txt", "p");
+    fs::create_symlink(dir.Path() / "outside/secret.txt", dir.Path() / "in/deep/er/file link.txt");
+    fs::create_directory_symlink(dir.Path() / "outside/folder", dir.Path() / "in/folder link");
+    QnaTool::PackFolder(dir.Path() / "in", dir.Path() / "a.qna", {});
+    std::vector<std::string> paths;
+    for (const auto& entry : QnaTool::ListArchive(dir.Path() / "a.qna", QN::Qna::DefaultKey))
+        paths.push_back(entry.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"deep", "deep\\er", "deep\\er\\file link.txt", "deep\\er\\plain.txt",
+                                               "folder link"}));
+    QnaTool::ExtractArchive(dir.Path() / "a.qna", dir.Path() / "out", QN::Qna::DefaultKey);
+    EXPECT_EQ(QNTest::ReadFile(dir.Path() / "out/deep/er/file link.txt"), "s");
+}
+
 // Sounds are streamed through the archive's file handle, which reaches only
 // stored files: by default they are stored even when packing would save space.
 TEST(QnaTool, SoundFilesAreStoredUnlessPackingIsAsked) {

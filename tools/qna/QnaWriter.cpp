@@ -276,7 +276,8 @@ void PackFolder(const std::filesystem::path& folder, const std::filesystem::path
         if (!item.is_directory() && !item.is_regular_file())
             continue;
         SInputEntry entry;
-        entry.path = std::filesystem::relative(item.path(), folder).generic_string();
+        // By name: relative() would resolve a link to where it points, outside the folder.
+        entry.path = item.path().lexically_relative(folder).generic_string();
         entry.isFolder = item.is_directory();
         Files::EntryInfo info;
         if (Files::GetInfo(item.path().c_str(), info))
