@@ -58,6 +58,16 @@ bool ReadPgmNumber(const std::string& bytes, size_t& at, uint32_t& value) {
     return true;
 }
 
+// True when nothing but blanks is left of a directive's line: a number cut at
+// its point ("2200.5" read as a whole number) or a word too many is an error.
+bool AtEnd(std::istringstream& line) {
+    if (line.fail() && !line.eof())
+        return false;
+    line.clear();
+    line >> std::ws;
+    return line.eof();
+}
+
 bool Directive(const std::string& word, std::istringstream& line, const std::string& folder,
                CTerrainDescription& out, std::string& error) {
     if (word == "size")
@@ -157,7 +167,7 @@ bool ParseTerrainDescription(const std::string& text, const std::string& folder,
         if (!(line >> word))
             continue;
         std::string detail;
-        if (!Directive(word, line, folder, out, detail)) {
+        if (!Directive(word, line, folder, out, detail) || !AtEnd(line)) {
             error = "line " + std::to_string(number) + ": " + (detail.empty() ? "malformed \"" + word + "\"" : detail);
             return false;
         }

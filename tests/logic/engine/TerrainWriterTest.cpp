@@ -81,7 +81,13 @@ TEST(TerrainWriter, ParsesDescriptionsAndRefusesBadOnes) {
                 {"size 10 10\nbogus 1\n", "unknown directive"},
                 {"size 10 10\nlayout diagonal\n", "line 2"},
                 {"height 5\n", "size must be"},
-                {"size 10 10\nimage missing.pgm 1\n", "cannot read"}};
+                {"size 10 10\nimage missing.pgm 1\n", "cannot read"},
+                // Words after a directive's numbers, or a number cut at its point, are not left out.
+                {"size 10 10\nwater 0 0 9 9 2200.5 2\n", "line 2: malformed \"water\""},
+                {"size 10 10\nterrain 0 0 9 9 2.7\n", "line 2: malformed \"terrain\""},
+                {"size 10 10 12\n", "line 1: malformed \"size\""},
+                {"size 10 10\nhill 1 1 1 1 1\n", "line 2"},
+                {"size 10 10\nheight 2000 x\n", "line 2"}};
     for (const auto& row : rows) {
         EXPECT_FALSE(QNTools::ParseTerrainDescription(row.text, "", d, error)) << row.text;
         EXPECT_NE(error.find(row.error), std::string::npos) << error;
