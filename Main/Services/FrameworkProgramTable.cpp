@@ -101,7 +101,7 @@ int StartAutoupdate(EScr::CLuaState* L) {
     if (main != nullptr && L == main->GetScriptState() && !folder.empty()) {
         const std::string tool = folder.substr(0, folder.rfind('/')) + "/Support/AutoUpdate/QNAutoUpdate";
         const char* const args[] = {tool.c_str(), nullptr};
-        result = Win32::StartProcess(tool.c_str(), args) ? 0 : -1;
+        result = Win32::StartProcessAndReap(tool.c_str(), args) ? 0 : -1;
     }
     EScr::LuaPushInt(L, result);
     return 1;

@@ -9,4 +9,9 @@ namespace Win32 {
 // False when it could not be started.
 bool StartProcess(const char* path, const char* const* args);
 
+// StartProcess for a program that may end while ours runs on: a thread of its
+// own waits for that end, so no finished child is left behind. Not for a
+// signal handler.
+bool StartProcessAndReap(const char* path, const char* const* args);
+
 }  // namespace Win32

@@ -9,8 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -239,6 +245,39 @@ TEST(ProcessStart, OnlyAbsolutePathsWithAnArgumentVector) {
     EXPECT_FALSE(StartProcess("/nonexistent/QNErrorReport", args));
     EXPECT_FALSE(StartProcess("/bin/true", nullptr));
     EXPECT_TRUE(StartProcess("/bin/true", args));
+}
+
+// Children of this process named `name`, running or ended and not waited for.
+int Children(const std::string& name) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(file, stat) || stat.find("(" + name + ")") == std::string::npos)
+            continue;
+        const size_t close = stat.rfind(')');
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid())
+            ++count;
+    }
+    return count;
+}
+
+TEST(ProcessStart, AReapedProgramLeavesNoFinishedChildBehind) {
+    const char* args[] = {"sleep", "0", nullptr};
+    ASSERT_TRUE(StartProcessAndReap("/bin/sleep", args));
+    ASSERT_TRUE(StartProcessAndReap("/bin/sleep", args));
+    EXPECT_FALSE(StartProcessAndReap("/nonexistent/QNAutoUpdate", args));
+    // Both end at once; an unreaped one would stay listed until we end.
+    int left = 0;
+    for (int i = 0; i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        left = Children("sleep");
+        if (left == 0)
+            break;
+    }
+    EXPECT_EQ(left, 0);
 }
 
 }  // namespace
