@@ -2,6 +2,8 @@
 // hidden, its controllers hosted by the named custom widgets.
 #include "GuiGameFixture.h"
 
+#include "core/InputEvent.h"
+
 #include "gui/game/DiplomacyWindowController.h"
 #include "gui/game/NetworkInfoWidget.h"
 #include "gui/game/NetworkWindowController.h"
@@ -90,6 +92,25 @@ TEST_F(WindowProjectTest, TheMouseFindsAShownWindowsButtonsNotThe3DView) {
         Widget(window)->SetShown(true);
         const EGUIX::CRectangle r = Widget(button)->GetAbsoluteRectangle();
         EXPECT_EQ(project->HitTest(r.x + r.w / 2, r.y + r.h / 2, true, false), Widget(button)->GetID()) << button;
+        Widget(window)->SetShown(false);
+    }
+}
+
+// A click on an empty place of a shown window (its bottom right corner) stays
+// in the window: its background takes it, the land behind gets nothing.
+TEST_F(WindowProjectTest, AClickOnAShownWindowsEmptyPlaceStaysInTheWindow) {
+    EGUIX::CBaseWidget* root = EGUIX::CEngine::GetInstance()->GetCurrentProject()->GetCurrentRootWidget();
+    ASSERT_NE(root, nullptr);
+    for (const char* window :
+         {"InGameMenu", "StatisticsWindow", "DiplomacyWindow", "QuestWindow", "TradeWindow", "NetworkWindow"}) {
+        Widget(window)->SetShown(true);
+        const EGUIX::CRectangle r = Widget(window)->GetAbsoluteRectangle();
+        for (const uint32_t type : {QN::EventButtonDown, QN::EventButtonUp}) {
+            const QN::CMouseEvent click(type, QN::MouseButtonLeft, 1, int32_t(r.x + r.w) - 3, int32_t(r.y + r.h) - 3, 0);
+            const uint32_t handled = root->OnEvent(click, click);
+            EXPECT_NE(handled, 0u) << window;
+            EXPECT_TRUE(Widget(window)->ContainsID(handled)) << window << " gave the click to " << handled;
+        }
         Widget(window)->SetShown(false);
     }
 }
