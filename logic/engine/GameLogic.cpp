@@ -120,6 +120,9 @@ CGLEGameLogic::CGLEGameLogic(const CGLEGameLogicParams& params) : m_params(param
 }
 
 CGLEGameLogic::~CGLEGameLogic() {
+    // The game is over: the entities removed below call no map script, which
+    // could make new ones in a world being taken down.
+    m_triggerSystem = nullptr;
     m_distanceChecks.reset();
     m_scripting.reset();
     // Hook: the landscape's change signal is disconnected.

@@ -48,6 +48,22 @@ const EventsRow EventsRows[] = {
      "Script Trigger Event that is send after an entity has hurt another one"},
 };
 
+TEST_F(LogicEvents, AnEndingWorldCallsNoTriggerForTheEntitiesItRemoves) {
+    const std::string unit = std::to_string(AddUnitType("PU_Test"));
+    std::string first;
+    for (float x : {1000.0f, 2000.0f, 3000.0f})
+        first = std::to_string(Create(static_cast<uint32_t>(std::stoul(unit)), {x, 1000.0f}));
+    // A script that replaces every unit that goes, as maps do.
+    Run("gone = 0\n"
+        "function Replace() gone = gone + 1 Logic.CreateEntity(" + unit + ", 1500, 1500, 0, 1) return false end\n"
+        "Trigger.RequestTrigger(Events.LOGIC_EVENT_ENTITY_DESTROYED, nil, 'Replace', 1)\n"
+        "Logic.DestroyEntity(" + first + ")");
+    EXPECT_EQ(Eval("gone"), "1");
+    m_logic->Release();
+    m_logic = nullptr;
+    EXPECT_EQ(Eval("gone"), "1");
+}
+
 TEST_F(LogicEvents, TheTableHoldsTheSixIdsWithTheirHelpTexts) {
     const EScr::CLuaStateRecord* record = EScr::GetLuaStateRecord(m_lua);
     ASSERT_NE(record, nullptr);
