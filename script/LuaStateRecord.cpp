@@ -59,4 +59,16 @@ const std::vector<std::string>* CLuaStateRecord::ChunkSources(std::string_view n
     return it == m_chunkSources.end() ? nullptr : &it->second;
 }
 
+bool CLuaStateRecord::FirstErrorReport(std::string_view message) noexcept {
+    if (m_reportedErrors.find(message) != m_reportedErrors.end())
+        return false;
+    try {
+        if (m_reportedErrors.size() < MaxRememberedErrors)
+            m_reportedErrors.emplace(message);
+    } catch (...) {
+        // Out of memory: the message is logged again next time.
+    }
+    return true;
+}
+
 }  // namespace EScr

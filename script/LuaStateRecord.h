@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,12 +55,20 @@ public:
     // The texts run under a chunk name, oldest first; null when there are none.
     const std::vector<std::string>* ChunkSources(std::string_view name) const;
 
+    // True the first time an error message is logged in the state, false for
+    // a repeat (an error in a trigger runs every turn). Only the first
+    // MaxRememberedErrors distinct messages are remembered; any later one is new.
+    bool FirstErrorReport(std::string_view message) noexcept;
+
 private:
+    static constexpr size_t MaxRememberedErrors = 256;
+
     std::map<std::string, const char*> m_descriptions;
     ILuaDebugger* m_debugger;
     bool m_reportErrors;
     std::vector<CLuaFuncRef*> m_functionRefs;
     std::map<std::string, std::vector<std::string>, std::less<>> m_chunkSources;
+    std::set<std::string, std::less<>> m_reportedErrors;
 };
 
 }  // namespace EScr

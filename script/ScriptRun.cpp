@@ -86,7 +86,7 @@ void ReportScriptError(CLuaState* L, int code, const char* name) {
     // The debug error report writes its own block to the log.
     if (record && record->ReportErrors())
         QN::ReportDebugError(1, nullptr, 0, nullptr, message);
-    else
+    else if (!record || record->FirstErrorReport(message))
         QN::Log("Script error: %s\n", message);
     if (lua_gettop(L) > 0)
         lua_pop(L, 1);

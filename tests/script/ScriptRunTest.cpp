@@ -46,6 +46,30 @@ TEST_F(StateTest, RunTimeErrorKeepsWhatRanBefore) {
         << log.Text();
 }
 
+// An error that recurs (a trigger's, every turn) is logged once; another
+// message, or one of another state, is logged in its turn.
+TEST_F(StateTest, ARepeatedErrorIsLoggedOnce) {
+    LogCapture log;
+    Run("function Broken(n) return nil + n end");
+    for (int i = 0; i < 5; ++i)
+        Run("Broken(1)");
+    Run("Missing()");
+    Run("Broken(2)");
+    EScr::CLuaState* other = EScr::CreateLuaState(nullptr, false);
+    EScr::RunString(other, "Missing()", "test");
+    EScr::CloseLuaState(other);
+    const std::string text = log.Text();
+    const auto count = [&text](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Script error:"), 3u) << text;
+    EXPECT_EQ(count("attempt to perform arithmetic"), 1u) << text;
+    EXPECT_EQ(count("attempt to call global 'Missing'"), 2u) << text;
+}
+
 TEST(ScriptRun, ReportFlagRaisesADebugErrorReport) {
     LogCapture log;  // with error reports suppressed: no dialog
     EScr::CLuaState* L = EScr::CreateLuaState(nullptr, true);
