@@ -363,6 +363,28 @@ public:
     const GK3VTools::CMapList* lists = nullptr;
 };
 
+// A script state with the framework's tables, over a framework whose parts hand out the lists.
+class ScriptedLists {
+public:
+    explicit ScriptedLists(const GK3VTools::CMapList& lists) : main([] { return true; }, ServicesOf(lists)) {
+        Framework::RegisterFrameworkScriptTables(state, false);
+    }
+    ~ScriptedLists() { EScr::CloseLuaState(state); }
+
+    Framework::CNullServices nulls;
+    ListParts parts;
+    Framework::CMain main;
+    EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
+
+private:
+    Framework::CMainServices ServicesOf(const GK3VTools::CMapList& lists) {
+        parts.lists = &lists;
+        Framework::CMainServices services = nulls.Services();
+        services.parts = &parts;
+        return services;
+    }
+};
+
 TEST_F(MapLists, ScriptMapFunctionsReadTheSelectedList) {
     CMapList lists;
     lists.BuildAll(0);
@@ -375,14 +397,8 @@ TEST_F(MapLists, ScriptMapFunctionsReadTheSelectedList) {
     EXPECT_EQ(Framework::SelectMapList(&lists, 4, ""), nullptr);
     EXPECT_EQ(Framework::SelectMapList(nullptr, 0, ""), nullptr);
 
-    Framework::CNullServices nulls;
-    ListParts parts;
-    parts.lists = &lists;
-    Framework::CMainServices services = nulls.Services();
-    services.parts = &parts;
-    Framework::CMain main([] { return true; }, services);
-    EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
-    Framework::RegisterFrameworkScriptTables(state, false);
+    ScriptedLists scripted(lists);
+    EScr::CLuaState* state = scripted.state;
     const std::string size = std::to_string(singlePlayer.size());
     const std::string first = "'" + singlePlayer[0].name + "'";
     const std::string second = "'" + singlePlayer[1].name + "'";
@@ -413,10 +429,9 @@ TEST_F(MapLists, ScriptMapFunctionsReadTheSelectedList) {
     for (const std::string& check : checks) {
         EXPECT_TRUE(EScr::DoString(state, check.c_str())) << check;
     }
-    parts.lists = nullptr;
+    scripted.parts.lists = nullptr;
     EXPECT_TRUE(EScr::DoString(state, "assert(Framework.GetIndexOfMapName('Nowhere', 0, '') == 0)"));
     EXPECT_TRUE(EScr::DoString(state, "assert(Framework.GetNumberOfMaps(0, '') == 0)"));
-    EScr::CloseLuaState(state);
 }
 
 TEST_F(MapLists, ManyMapNamesAreAnsweredInsideACoroutine) {
@@ -427,14 +442,8 @@ TEST_F(MapLists, ManyMapNamesAreAnsweredInsideACoroutine) {
     CMapList lists;
     lists.BuildAll(0);
     ASSERT_EQ(lists.GetList(1).size(), 300u);
-    Framework::CNullServices nulls;
-    ListParts parts;
-    parts.lists = &lists;
-    Framework::CMainServices services = nulls.Services();
-    services.parts = &parts;
-    Framework::CMain main([] { return true; }, services);
-    EScr::CLuaState* state = EScr::CreateLuaState(nullptr, false);
-    Framework::RegisterFrameworkScriptTables(state, false);
+    ScriptedLists scripted(lists);
+    EScr::CLuaState* state = scripted.state;
     EXPECT_TRUE(EScr::DoString(state,
                                "local co = coroutine.create(function() return {Framework.GetMapNames(0, 1000, 1, '')} end)\n"
                                "local guards = {}\n"
@@ -443,7 +452,6 @@ TEST_F(MapLists, ManyMapNamesAreAnsweredInsideACoroutine) {
                                "assert(ok and names[1] == 300 and names[2] == 'dev1000' and names[301] == 'dev1299')\n"
                                "for i = 1, 40 do assert(guards[i] == string.rep('g', 660 + i)) end\n"
                                "collectgarbage('collect')"));
-    EScr::CloseLuaState(state);
 }
 
 }  // namespace
