@@ -22,11 +22,17 @@ IEntityLandscape* s_landscape = nullptr;
 
 }  // namespace
 
+int32_t ClampedCell(float whole, int32_t far) {
+    const auto limit = static_cast<float>(far);
+    if (whole >= limit)
+        return far;
+    if (!(whole > -limit))
+        return -far;
+    return static_cast<int32_t>(whole);
+}
+
 int32_t TerrainCellOf(float v) {
-    const float cell = std::floor(v * 0.01f + 0.5f);
-    if (!(cell > -1.0e6f))
-        return -1000000;
-    return cell > 1.0e6f ? 1000000 : static_cast<int32_t>(cell);
+    return ClampedCell(std::floor(v * 0.01f + 0.5f), 1000000);
 }
 
 IEntityLandscape& GetEntityLandscape() {

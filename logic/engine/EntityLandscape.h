@@ -33,6 +33,10 @@ public:
     virtual C2DVector SnapAndClamp(int32_t numBlockedPoints, const C2DVector& position, float tolerance) const = 0;
 };
 
+// A whole number of cells as an int: beyond `far` cells either way it is
+// +-far, NaN -far, so that a position far off any map stays far off.
+int32_t ClampedCell(float whole, int32_t far);
+
 // The nearest cell of a world coordinate (floor(v / 100 + 0.5)); far off any
 // map, or NaN, a million cells off, where the terrain answers no height.
 int32_t TerrainCellOf(float v);

@@ -1,26 +1,11 @@
 #include "tools/qnsound/SoundDescription.h"
 
-#include <cctype>
+#include "tools/common/OutputName.h"
+
 #include <sstream>
 
 namespace QnSound {
 namespace {
-
-// Folder components that stay inside the output folder.
-bool SafeName(const std::string& name) {
-    if (name.empty() || name.front() == '\\' || name.back() == '\\') {
-        return false;
-    }
-    char previous = '\\';
-    for (char c : name) {
-        const bool word = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-        if (!word && !(c == '\\' && previous != '\\')) {
-            return false;
-        }
-        previous = c;
-    }
-    return true;
-}
 
 bool ReadLine(const std::string& line, CSampleLine& out) {
     std::istringstream in(line);
@@ -33,7 +18,7 @@ bool ReadLine(const std::string& line, CSampleLine& out) {
         return false;
     }
     out.adpcm = encoding == "adpcm";
-    return SafeName(out.name) && (out.kind == "tone" || out.kind == "noise" || out.kind == "melody") && (out.adpcm || encoding == "pcm") &&
+    return ToolCommon::IsOutputName(out.name) && (out.kind == "tone" || out.kind == "noise" || out.kind == "melody") && (out.adpcm || encoding == "pcm") &&
            out.hertz >= 0.0 && out.hertz < 20000.0 && out.seconds > 0.0 && out.seconds <= 60.0 &&
            out.level >= 0.0 && out.level <= 1.0;
 }

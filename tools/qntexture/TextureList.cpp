@@ -1,9 +1,9 @@
 #include "tools/qntexture/TextureList.h"
 
+#include "tools/common/OutputName.h"
 #include "tools/qntexture/TerrainSources.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -11,27 +11,12 @@ namespace QNTexture {
 
 namespace {
 
-// Folder components of letters, digits, "_" and "-" separated by "\": a
-// name that stays below the output folder.
-bool SafeName(const std::string& name) {
-    if (name.empty() || name.front() == '\\' || name.back() == '\\')
-        return false;
-    char previous = '\\';
-    for (char c : name) {
-        const bool word = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-        if (!word && !(c == '\\' && previous != '\\'))
-            return false;
-        previous = c;
-    }
-    return true;
-}
-
 bool Known(const TextureLine& line) {
     static const std::vector<std::string> ddsFormats = {"dxt1", "dxt1a", "dxt5", "a8r8g8b8", "r5g6b5", "p8", "cube", "atlas"};
     const bool format = line.file == "dds"
                             ? std::find(ddsFormats.begin(), ddsFormats.end(), line.format) != ddsFormats.end()
                             : (line.file == "png" || line.file == "bmp") && line.format == "rgba";
-    return format && SafeName(line.name) && line.size >= 4 && line.size <= 1024 && !AnySource(line.source, 4).rgba.empty();
+    return format && ToolCommon::IsOutputName(line.name) && line.size >= 4 && line.size <= 1024 && !AnySource(line.source, 4).rgba.empty();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "logic/entities/movement/GridPosition.h"
 
+#include "logic/engine/EntityLandscape.h"
 #include "logic/engine/GameLogic.h"
 
 #include <cmath>
@@ -12,15 +13,8 @@ namespace {
 // Far beyond any map, yet room for the cell arithmetic around it.
 constexpr int32_t FarCell = 1 << 24;
 
-// A whole number of cells as an int: a position far beyond any map (a damaged
-// save) stays far beyond at FarCell, and NaN goes to -FarCell.
 int32_t ToCell(float whole) {
-    constexpr auto Far = static_cast<float>(FarCell);
-    if (whole >= Far)
-        return FarCell;
-    if (!(whole > -Far))
-        return -FarCell;
-    return static_cast<int32_t>(whole);
+    return EGL::ClampedCell(whole, FarCell);
 }
 
 }  // namespace
