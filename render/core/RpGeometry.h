@@ -71,7 +71,9 @@ struct RpGeometry {
     RwObject object;
     uint32_t flags;
     uint16_t lockedSinceLastInst;
-    int16_t refCount;
+    // Every atomic that shows the geometry holds a reference: a map may have
+    // more than 32,767 entities of one model.
+    int32_t refCount;
     int32_t numTriangles;
     int32_t numVertices;
     int32_t numMorphTargets;

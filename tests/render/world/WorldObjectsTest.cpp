@@ -157,6 +157,19 @@ TEST_F(WorldObjects, SettingTheSameGeometryChangesNoCountAndANewOneMovesTheRefer
     RpGeometryDestroy(second);
 }
 
+TEST_F(WorldObjects, AGeometryShownByMoreAtomicsThanA16BitCountHoldsLivesUntilTheLast) {
+    RpGeometry* geometry = Geometry({{{1, 2, 3}, 4}});
+    std::vector<RpAtomic*> atomics(40000);
+    for (RpAtomic*& atomic : atomics) {
+        atomic = AtomicCreate();
+        AtomicSetGeometry(atomic, geometry, 0);
+    }
+    EXPECT_EQ(geometry->refCount, 40001);
+    RpGeometryDestroy(geometry);
+    for (RpAtomic* atomic : atomics)
+        RpAtomicDestroy(atomic);
+}
+
 // The local sphere for a morph state over targets of radius 2 at x = 0 and
 // radius 6 at x = 8.
 struct MorphCase {
