@@ -162,6 +162,9 @@ void CPellixHandler::Disconnect(uint32_t address) {
 }
 
 void CPellixHandler::SetRelayed(uint32_t address, bool relayed) {
+    for (User& user : m_users)
+        if (user.address == address)
+            user.relayed = relayed;
     if (m_api)
         m_api->SetRelayed(address, relayed ? 1 : 0);
 }
@@ -242,7 +245,7 @@ int32_t CPellixHandler::GetUserConnectionKind(uint32_t address) const {
 int32_t CPellixHandler::GetMinimumConnectionKind() const {
     int32_t minimum = 0;
     for (const User& user : m_users)
-        if (user.connectionKind != 0 && (minimum == 0 || user.connectionKind < minimum))
+        if (IsPacing(user) && user.connectionKind != 0 && (minimum == 0 || user.connectionKind < minimum))
             minimum = user.connectionKind;
     return minimum;
 }

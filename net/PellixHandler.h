@@ -47,6 +47,7 @@ public:
     void StopBroadcast() override { StopBroadcasting(); }
     void LockForGame() override;
     void Disconnect(uint32_t address) override;
+    // Also marks whose timing paces the host's game (see GetHighestPing).
     void SetRelayed(uint32_t address, bool relayed) override;
 
     uint32_t GetLocalAddress() const override { return m_localAddress; }
@@ -64,6 +65,7 @@ public:
     std::string GetUserAccountName(uint32_t address) const override;
     int32_t GetUserConnectionKind(uint32_t address) const;
     // The smallest reported connection kind; users not yet reported (0) are skipped; 0 without any.
+    // On the host only its own and the relayed users' kinds count.
     int32_t GetMinimumConnectionKind() const override;
     // Both tell the manager that the user list changed.
     bool SetUserInformation(uint32_t address, const std::string& userName, const std::string& accountName,
@@ -94,6 +96,8 @@ public:
     void ResetPings() override;
     // In milliseconds: the last ping, or with `highest` the largest of the ten samples; 0 without a record.
     int32_t GetPing(uint32_t address, bool highest = false) const;
+    // On the host only the relayed users' pings count: a connection the
+    // session has not admitted does not pace the game.
     int32_t GetHighestPing() const override;
     void ClearTraffic() override { m_traffic.clear(); }
     // The host's line per user and the traffic of the last second and minute; false without a library.
@@ -132,6 +136,7 @@ private:
         CGUID guid;
         int32_t connectionKind = 0;
         bool welcomed = false;
+        bool relayed = false;
     };
     struct Server {
         uint32_t address[4] = {};  // most significant part first
@@ -152,6 +157,8 @@ private:
     };
 
     const User* Find(uint32_t address) const;
+    // Whether the user's ping and connection kind pace the game.
+    bool IsPacing(const User& user) const { return !m_host || user.relayed || user.address == PellixHostAddress; }
     void AddUser(uint32_t address);
     void AddTraffic(uint32_t from, uint32_t to, bool sent, uint32_t size);
     void WelcomeNewUsers();

@@ -166,7 +166,8 @@ int32_t CPellixHandler::GetPing(uint32_t address, bool highest) const {
 int32_t CPellixHandler::GetHighestPing() const {
     int32_t highest = 0;
     for (const PingRecord& p : m_pings)
-        highest = std::max(highest, GetPing(p.address, true));
+        if (const User* user = Find(p.address); !m_host || (user && IsPacing(*user)))
+            highest = std::max(highest, GetPing(p.address, true));
     return highest;
 }
 

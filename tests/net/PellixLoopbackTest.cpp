@@ -311,6 +311,28 @@ TEST(PellixHandlerTest, PingsKeepTenSamplesUpTo3000Ms) {
     EXPECT_EQ(handler.GetHighestPing(), 0);
 }
 
+// A connection the session has not admitted (not relayed) answers pings late
+// and claims the slowest connection kind: the host's pace ignores it.
+TEST(PellixHandlerTest, OnTheHostOnlyRelayedUsersPaceTheGame) {
+    CPellixHandler host(TestPort());
+    setenv("QN_NET_BIND", "127.0.0.2", 1);
+    ASSERT_TRUE(host.Init(true));
+    unsetenv("QN_NET_BIND");
+    constexpr uint32_t Player = 5, Stranger = 6;
+    for (uint32_t address : {Player, Stranger}) {
+        host.OnConnectionAdded(address);
+        host.SetUserInformation(address, "user", "", ENetworkX::CGUID(), address == Player ? 3 : 1);
+    }
+    host.SetRelayed(Player, true);
+    host.OnPingResult(Player, 20);
+    host.OnPingResult(Stranger, 2900);
+    EXPECT_EQ(host.GetHighestPing(), 20);
+    EXPECT_EQ(host.GetMinimumConnectionKind(), 2) << "the host's own kind and the player's";
+    host.SetRelayed(Stranger, true);
+    EXPECT_EQ(host.GetHighestPing(), 2900);
+    EXPECT_EQ(host.GetMinimumConnectionKind(), 1);
+}
+
 TEST(PellixHandlerTest, AHostWithoutClientsSendsToAllAtOnceAndRecordsNothing) {
     CPellixHandler host(TestPort());
     setenv("QN_NET_BIND", "127.0.0.2", 1);
