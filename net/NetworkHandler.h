@@ -61,8 +61,9 @@ public:
         return false;
     }
     virtual void Disconnect(uint32_t address) { (void)address; }
-    // The host relays a client's messages to the other clients only while it
-    // is marked relayed (a player of the session); a new connection is not.
+    // The host relays a client's messages to the other clients, and sends its
+    // own messages to all, only while it is marked relayed (a player of the
+    // session); a new connection is not.
     virtual void SetRelayed(uint32_t address, bool relayed) { (void)address, (void)relayed; }
     // The host's session closes to joiners as its game starts.
     virtual void LockForGame() {}

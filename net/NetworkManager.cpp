@@ -264,6 +264,9 @@ void CNetworkManager::SetSinks(QN::IPostEvent* gameSink, QN::IPostEvent* logicQu
 
 void CNetworkManager::SendMessage(uint32_t address, uint32_t message, const uint8_t* bytes, uint32_t size) {
     const auto id = static_cast<uint16_t>(message);
+    // The host's message to all reaches the players it has now (a joiner's user information just made one).
+    if (address == NetworkAddress::All && IsHost())
+        SyncRelayed();
     if (address == NetworkAddress::All)
         m_handler->SendToAll(id, bytes, size);
     else if (address == NetworkAddress::Host)

@@ -116,7 +116,8 @@ struct CNetworkStartUp {
 // within ConnectionSeconds, or holds no player slot by then while a game
 // starts or runs, is dropped, and so is one that sent MaxRefusedMessages
 // messages its state does not allow; the library relays only the frames of
-// the session's players.
+// the session's players, to the players, and the host's messages to all
+// reach the players alone.
 class CNetworkManager : private INetTickPeer {
 public:
     static constexpr double ConnectionSeconds = 30.0;

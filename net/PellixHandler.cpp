@@ -174,10 +174,21 @@ bool CPellixHandler::SendToAll(uint16_t message, const uint8_t* data, uint32_t s
         return false;
     if ((m_host && m_api->GetNumberOfConnections() == 0) || IsEmpty(data, size))
         return true;
+    if (m_host)
+        return SendToRelayed(message, data, size);
     if (!m_api->SendTo(PellixAllAddress, data, size, message))
         return false;
     AddTraffic(m_localAddress, PellixAllAddress, true, size);
     return true;
+}
+
+// A connection the session has not admitted gets none of the game's messages.
+bool CPellixHandler::SendToRelayed(uint16_t message, const uint8_t* data, uint32_t size) {
+    bool sent = true;
+    for (const User& user : m_users)
+        if (user.relayed && !SendTo(message, data, size, user.address))
+            sent = false;
+    return sent;
 }
 
 bool CPellixHandler::SendToHost(uint16_t message, const uint8_t* data, uint32_t size) {

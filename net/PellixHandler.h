@@ -47,10 +47,11 @@ public:
     void StopBroadcast() override { StopBroadcasting(); }
     void LockForGame() override;
     void Disconnect(uint32_t address) override;
-    // Also marks whose timing paces the host's game (see GetHighestPing).
+    // Also marks whom the host's messages to all reach and whose timing paces its game.
     void SetRelayed(uint32_t address, bool relayed) override;
 
     uint32_t GetLocalAddress() const override { return m_localAddress; }
+    // On the host: to the relayed users, the session's players.
     bool SendToAll(uint16_t message, const uint8_t* data, uint32_t size) override;
     bool SendToHost(uint16_t message, const uint8_t* data, uint32_t size) override;
     bool SendTo(uint16_t message, const uint8_t* data, uint32_t size, uint32_t target) override;
@@ -160,6 +161,7 @@ private:
     // Whether the user's ping and connection kind pace the game.
     bool IsPacing(const User& user) const { return !m_host || user.relayed || user.address == PellixHostAddress; }
     void AddUser(uint32_t address);
+    bool SendToRelayed(uint16_t message, const uint8_t* data, uint32_t size);
     void AddTraffic(uint32_t from, uint32_t to, bool sent, uint32_t size);
     void WelcomeNewUsers();
     double Now() const;

@@ -122,8 +122,13 @@ public:
     bool Update() override { return updateResult; }
     void StopBroadcast() override {}
     uint32_t GetLocalAddress() const override { return m_started ? m_address : NetworkAddress::None; }
+    // With sendToRelayedOnly the host's messages to all reach the relayed users, as the library's handler does.
     bool SendToAll(uint16_t message, const uint8_t* data, uint32_t size) override {
-        return Post(NetworkAddress::All, message, data, size);
+        if (!sendToRelayedOnly || m_address != NetworkAddress::Host)
+            return Post(NetworkAddress::All, message, data, size);
+        for (uint32_t address : relayed)
+            Post(address, message, data, size);
+        return true;
     }
     bool SendToHost(uint16_t message, const uint8_t* data, uint32_t size) override {
         return Post(NetworkAddress::Host, message, data, size);
@@ -169,6 +174,12 @@ public:
         return true;
     }
     void Disconnect(uint32_t address) override { disconnected.push_back(address); }
+    void SetRelayed(uint32_t address, bool relay) override {
+        if (relay)
+            relayed.insert(address);
+        else
+            relayed.erase(address);
+    }
     void LockForGame() override { ++locks; }
     bool StartAnnouncing(const std::string& description) override {
         announcements.push_back(description);
@@ -181,13 +192,14 @@ public:
     bool StartSearching() override { return true; }
     int32_t GetNumberOfServers() const override { return 2; }
 
-    bool initResult = true, connectResult = true, updateResult = true;
+    bool initResult = true, connectResult = true, updateResult = true, sendToRelayedOnly = false;
     int32_t users = 3, connectionKind = 2, highestPing = 0, pings = 0, locks = 0, inits = 0, connects = 0;
     std::vector<uint32_t> userAddresses{NetworkAddress::Host, ClientA, ClientB};
     std::map<uint32_t, CGUID> guids;
     std::map<uint32_t, std::string> accounts;
     std::vector<std::string> stored;
     std::vector<uint32_t> removed, disconnected;
+    std::set<uint32_t> relayed;
     std::vector<std::string> announcements;
 
 private:

@@ -120,6 +120,22 @@ TEST_F(NetworkManagerSessionTest, AJoinerIsStoredOnlyWithTheHostsVersionAndRuleD
     EXPECT_EQ(a.manager->GetGameInformation().GetMapName(), "Greenvale");
 }
 
+// The host's messages to all reach the session's users alone: a joiner gets
+// the user list and game information its user information brought at once,
+// a connection that has not joined gets nothing.
+TEST_F(NetworkManagerSessionTest, TheHostsMessagesToAllReachTheJoinedUsersAlone) {
+    host.handler->sendToRelayedOnly = true;
+    StartSessions();
+    host.manager->GetGameInformation().SetMapName("Greenvale");
+    host.manager->SendEventTo(CEvent3Integers(EventId::Welcome, NetworkAddress::Host, 0, int32_t(ClientA), 0, 0),
+                              ClientA);
+    star.Deliver();
+    EXPECT_EQ(a.manager->GetUserListText(), "* Aldric\nBrenna\nCorvin\n");
+    EXPECT_EQ(a.manager->GetGameInformation().GetMapName(), "Greenvale");
+    EXPECT_EQ(b.manager->GetUserListText(), "");
+    EXPECT_NE(b.manager->GetGameInformation().GetMapName(), "Greenvale");
+}
+
 TEST_F(NetworkManagerSessionTest, AUserWhoLeavesIsClearedOnEveryMachineOnce) {
     StartGame();
     // The host's handler lost the connection of client A.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -261,6 +262,46 @@ TEST(PellixLoopbackTest, HandlersOfHostAndClientBothHoldTwoUsers) {
     EXPECT_EQ(client.GetReconnector()->GetState(), 1);
     EXPECT_FALSE(client.HasLostHost());
     EXPECT_EQ(client.GetNumberOfUsers(), 2);
+}
+
+// A connection the session has not admitted (a stranger, a late joiner)
+// gets neither the host's messages to all nor the players' relayed frames.
+TEST(PellixLoopbackTest, OnlyRelayedClientsGetTheHostsMessagesToAllAndRelayedFrames) {
+    CPellixHandler host(TestPort());
+    setenv("QN_NET_BIND", "127.0.0.2", 1);
+    ASSERT_TRUE(host.Init(true));
+    unsetenv("QN_NET_BIND");
+    RecordingCallback playerSeen, strangerSeen;
+    Api player = Start(2, "127.0.0.3", playerSeen);
+    Api stranger = Start(2, "127.0.0.4", strangerSeen);
+    const uint32_t playerAddress =
+        ConnectWhilePolling([&] { return player->Connect(127, 0, 0, 2, TestPort()); }, [&] { host.Update(); });
+    const uint32_t strangerAddress =
+        ConnectWhilePolling([&] { return stranger->Connect(127, 0, 0, 2, TestPort()); }, [&] { host.Update(); });
+    ASSERT_NE(playerAddress, PellixConnectFailed);
+    ASSERT_NE(strangerAddress, PellixConnectFailed);
+    const auto gameMessages = [](const RecordingCallback& seen) {
+        return std::count_if(seen.received.begin(), seen.received.end(), [](const Received& r) { return r.messageId == 100; });
+    };
+    const auto poll = [&](auto done, double seconds) {
+        return PollUntil({player.get(), stranger.get()}, [&] {
+            host.Update();
+            return done();
+        }, seconds);
+    };
+    ASSERT_TRUE(poll([&] { return host.GetNumberOfUsers() == 3; }, 2.0));
+    host.SetRelayed(playerAddress, true);
+
+    const uint8_t payload[] = {7};
+    ASSERT_TRUE(host.SendToAll(100, payload, 1));
+    ASSERT_TRUE(player->SendTo(PellixAllAddress, payload, 1, 100));
+    EXPECT_TRUE(poll([&] { return gameMessages(playerSeen) == 1; }, 2.0));
+    EXPECT_FALSE(poll([&] { return gameMessages(strangerSeen) > 0; }, 0.3)) << "the stranger got game messages";
+
+    host.SetRelayed(strangerAddress, true);
+    ASSERT_TRUE(host.SendToAll(100, payload, 1));
+    ASSERT_TRUE(player->SendTo(PellixAllAddress, payload, 1, 100));
+    EXPECT_TRUE(poll([&] { return gameMessages(strangerSeen) == 2; }, 2.0)) << "an admitted user gets both";
 }
 
 // The handler without a library, and its records, driven through its callbacks.

@@ -6,7 +6,7 @@
 // the game (no thread of its own). The host's address is PellixHostAddress on
 // every machine; the host gives each client an address of its own, which
 // `Connect` answers. Messages are reliable and ordered; the host relays them
-// between clients, from those the game marks relayed (SetRelayed), and stamps
+// between the clients the game marks relayed (SetRelayed), and stamps
 // the true sender from the connection. A frame whose claimed size is beyond
 // the largest frame is refused before its bytes are gathered. Callbacks
 // happen only inside `Update`. Answers of 0 mean failure; nothing throws.
@@ -90,9 +90,9 @@ public:
     // The IPv4 parts (most significant first) of a client connection as the host
     // sees it; on a client, of another client as its host reported it. 0 when unknown.
     virtual int GetConnectionIPv4(uint32_t address, uint8_t parts[4]) = 0;
-    // The host relays a client's frames to the other clients only while the
-    // client is marked (relayed 1); a new connection is not. Frames for the
-    // host itself are delivered either way.
+    // The host relays a client's frames to the other clients, and frames of
+    // other clients to it, only while the client is marked (relayed 1); a new
+    // connection is not. Frames for the host itself are delivered either way.
     virtual void SetRelayed(uint32_t address, int relayed) = 0;
 
 protected:

@@ -440,7 +440,7 @@ private:
 
     // A client's frame: the sender is the connection's address, never the
     // frame's. The host takes it first; the other clients get it only from a
-    // relayed client.
+    // relayed client, and only those relayed themselves.
     void OnHostFrame(ENetPeer* peer, Frame frame) {
         const uint32_t sender = PeerAddress(peer);
         const auto it = m_clients.find(sender);
@@ -454,7 +454,8 @@ private:
             if (!m_relayed.count(sender))
                 break;
             for (const auto& [client, other] : m_clients)
-                if (client != sender && (frame.word2 == PellixAllAddress || frame.word2 == client))
+                if (client != sender && m_relayed.count(client) &&
+                    (frame.word2 == PellixAllAddress || frame.word2 == client))
                     Send(other, frame);
             break;
         case Kind::Ping:
