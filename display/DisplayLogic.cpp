@@ -270,6 +270,10 @@ void CDisplayLogic::Update(int32_t turn, float gameTime, float realTime) {
     ++FrameCounter;
     m_gameTimeStep = StepFrom(m_lastGameTime, gameTime);
     m_lastRealTime = realTime;
+    // The visible entities may go after this; the frame's walk lists what it sees again.
+    // A frame that is not drawn (minimised window, failed reset) leaves the list empty.
+    if (m_globals)
+        m_globals->clumps.clear();
     CGlobalsBaseEx* globals = GetDisplayGlobals();
     if (globals && globals->engine) {
         RwCamera* camera = globals->cameraEx ? globals->cameraEx->GetEngineCamera() : nullptr;

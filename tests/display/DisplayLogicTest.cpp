@@ -342,6 +342,18 @@ INSTANTIATE_TEST_SUITE_P(
         SWalkCase{"HighQualityAtDetailZero", 0, 11000, R | 0x40 | 0x20, 0, 0, 0, 0, {0, 0, 0, 0, 0, 0, 0}, true}),
     [](const testing::TestParamInfo<SWalkCase>& info) { return std::string(info.param.name); });
 
+// The GUI reads the list between frames while the visible entities (and their
+// clumps) may have gone in the update of a frame that was then not drawn.
+TEST_F(VisibilityWalk, AFrameUpdateEmptiesTheListOfClumpsSeenUntilItsWalk) {
+    Add(0, 11000, R, 0, 0);
+    m_logic->Render(1.0f, nullptr);
+    ASSERT_EQ(m_logic->GetLogicGlobals()->clumps.size(), 1u);
+    m_logic->Update(1, 0.1f, 0.1f);
+    EXPECT_TRUE(m_logic->GetLogicGlobals()->clumps.empty());
+    m_logic->Render(1.1f, nullptr);
+    EXPECT_EQ(m_logic->GetLogicGlobals()->clumps.size(), 1u);
+}
+
 TEST_F(VisibilityWalk, EachClumpIsHandledOncePerPass) {
     RpAtomic* first = Add(0, 11000, R, 0, 0);
     RpAtomic* second = AtomicCreate();
