@@ -41,6 +41,12 @@ function LuaNetworkMenu.Text(key)
     return XGUIEng.GetStringTableText("NetworkMenu/" .. key) or key
 end
 
+-- A text of another machine or of the online service (a name, a session's
+-- description) as it stands on the screen: its "@" starts no markup.
+function LuaNetworkMenu.Plain(text)
+    return (string.gsub(text or "", "@", "@@"))
+end
+
 function LuaNetworkMenu.Address(a, b, c, d)
     return a .. "." .. b .. "." .. c .. "." .. d
 end
@@ -309,7 +315,8 @@ function Lan.FindServers()
     for i = 0, math.min(count, LuaNetworkMenu.MaxServers) - 1 do
         local a, b, c, d, description = XNetwork.Broadcast_Client_GetServerInformation(i)
         if a ~= 0 then
-            table.insert(Lan.Servers, {a, b, c, d, Text = description .. "  " .. LuaNetworkMenu.Address(a, b, c, d)})
+            table.insert(Lan.Servers, {a, b, c, d,
+                Text = LuaNetworkMenu.Plain(description) .. "  " .. LuaNetworkMenu.Address(a, b, c, d)})
         end
     end
     Lan.ShowServers()
@@ -349,7 +356,7 @@ function Lan.SlotText(player, host)
     if XNetwork.GameInformation_IsHumanPlayerAttachedToPlayerID(player) ~= 1 then
         return LuaNetworkMenu.Text("Free")
     end
-    local name = XNetwork.GameInformation_GetLogicPlayerUserName(player) or ""
+    local name = LuaNetworkMenu.Plain(XNetwork.GameInformation_GetLogicPlayerUserName(player))
     -- The host knows whether each machine is complete; a client sees the slots the host gave.
     local ready = true
     if host then
@@ -583,13 +590,13 @@ end
 -- The lobby's groups as buttons, its users as lines.
 function Online.ShowGroups()
     local current = XNetworkVexlink.Lobby_Group_GetIndexOfCurrent()
-    XGUIEng.SetText("NetworkMenuOnlineGroupName", XNetworkVexlink.Lobby_Group_GetName(current))
+    XGUIEng.SetText("NetworkMenuOnlineGroupName", LuaNetworkMenu.Plain(XNetworkVexlink.Lobby_Group_GetName(current)))
     Online.Groups = {XNetworkVexlink.Lobby_Group_GetCurrentAccessibleSubGroups()}
     for i = 0, LuaNetworkMenu.MaxGroups - 1 do
         local button = "NetworkMenuOnlineGroup" .. i
         local group = Online.Groups[i + 1]
         if group ~= nil then
-            local name = XNetworkVexlink.Lobby_Group_GetName(group)
+            local name = LuaNetworkMenu.Plain(XNetworkVexlink.Lobby_Group_GetName(group))
             if XNetworkVexlink.Lobby_Group_IsRoom(group) == 1 then
                 name = LuaNetworkMenu.Text("Room") .. " " .. name
             end
@@ -601,7 +608,7 @@ function Online.ShowGroups()
     end
     local users = {}
     for _, user in ipairs({XNetworkVexlink.Lobby_Group_GetCurrentUsers()}) do
-        table.insert(users, XNetworkVexlink.GroupUser_GetName(user))
+        table.insert(users, LuaNetworkMenu.Plain(XNetworkVexlink.GroupUser_GetName(user)))
     end
     XGUIEng.SetText("NetworkMenuOnlineUsers", table.concat(users, " @cr "))
     local inRoom = Online.InRoom()

@@ -143,4 +143,43 @@ TEST_F(NetworkPages, TheMatchResultsAreShownOnTheOnlinePage) {
     EXPECT_EQ(TextOf("NetworkMenuOnlineResults"), "The match result was recorded. @cr alpha won (25 points). @cr ");
 }
 
+// What other machines and the online service name (a player in a slot, a
+// session found, a lobby or room and its users) stands on the pages as it
+// is: each "@" is doubled, so a name starts no markup (colours, line
+// breaks) on this screen, as chat lines do not.
+TEST_F(NetworkPages, NamesOfOthersCarryNoMarkupOntoThePages) {
+    EScr::RunString(L, R"(
+        Framework.GetMapNameAndDescription = function() return '' end
+        local marked = '@cr@color:9,9,9 Eve'
+        XNetwork = {
+            Manager_DoesExist = function() return 0 end,
+            GameInformation_GetMapName = function() return 'Greenvale' end,
+            GameInformation_GetMapType = function() return 2 end,
+            GameInformation_GetMapMaximumNumberOfHumanPlayer = function() return 2 end,
+            GameInformation_IsHumanPlayerAttachedToPlayerID = function() return 1 end,
+            GameInformation_GetLogicPlayerUserName = function(player) return marked end,
+            GameInformation_GetLogicPlayerColor = function(player) return player end,
+            Broadcast_Client_GetNumberOfServer = function() return 1 end,
+            Broadcast_Client_GetServerInformation = function() return 127, 0, 0, 5, marked end,
+        }
+        XNetworkVexlink.Lobby_Group_GetIndexOfCurrent = function() return 1 end
+        XNetworkVexlink.Lobby_Group_GetCurrentAccessibleSubGroups = function() return 2 end
+        XNetworkVexlink.Lobby_Group_IsRoom = function(group) if group == 2 then return 1 end return 0 end
+        XNetworkVexlink.Lobby_Group_GetName = function(group) return marked .. group end
+        XNetworkVexlink.Lobby_Group_GetCurrentUsers = function() return 1, 2 end
+        XNetworkVexlink.GroupUser_GetName = function(user) return marked .. user end
+        XNetworkVexlink.Lobby_Group_IsLocalUserGroupMaster = function() return 0 end
+        LuaNetworkMenu.Lan.Mode = 'client'
+        LuaNetworkMenu.Lan.ShowLobby()
+        LuaNetworkMenu.Lan.FindServers()
+        LuaNetworkMenu.Online.ShowGroups()
+    )", "test");
+    const std::string plain = "@@cr@@color:9,9,9 Eve";
+    EXPECT_EQ(TextOf("NetworkMenuLanPlayer2").rfind("2. " + plain + " - ", 0), 0u) << TextOf("NetworkMenuLanPlayer2");
+    EXPECT_EQ(TextOf("NetworkMenuLanServer0"), plain + "  127.0.0.5");
+    EXPECT_EQ(TextOf("NetworkMenuOnlineGroupName"), plain + "1");
+    EXPECT_EQ(TextOf("NetworkMenuOnlineGroup0"), Eval("LuaNetworkMenu.Text('Room')") + " " + plain + "2");
+    EXPECT_EQ(TextOf("NetworkMenuOnlineUsers"), plain + "1 @cr " + plain + "2");
+}
+
 }  // namespace
