@@ -263,13 +263,20 @@ CEffect* IEffects::LoadEffectFile(const char* name) {
 
     CIncludeManager includes(m_folder);
     ID3DXEffect* d3dx = nullptr;
+    ID3DXBuffer* errors = nullptr;
     try {
-        if (D3DXCreateEffect(m_device, bytes.get(), size, nullptr, &includes, 0, m_pool, &d3dx, nullptr) < 0)
+        if (D3DXCreateEffect(m_device, bytes.get(), size, nullptr, &includes, 0, m_pool, &d3dx, &errors) < 0)
             d3dx = nullptr;
     } catch (const QN::CFileException& e) {  // an include the mounts lack
         LogFileFailure(name, e);
         return nullptr;
     }
+    if (!d3dx) {
+        std::string reason = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "it cannot be made";
+        LogOnce(name, ("Effect \"" + std::string(name) + "\" not loaded: " + path + ": " + reason).c_str());
+    }
+    if (errors)
+        errors->Release();
     if (!d3dx)
         return nullptr;
     auto* effect = new CEffect(nullptr);

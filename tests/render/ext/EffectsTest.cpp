@@ -345,6 +345,36 @@ TEST_F(Effects, AMissingEffectFileGivesNullAndOneLogLine) {
     EXPECT_NE(log.find("graphics\\effects\\ffp\\Missing.fx"), std::string::npos) << log;
 }
 
+// A modder's broken effect draws nothing; the log says once why.
+TEST_F(Effects, AnEffectThatDoesNotCompileGivesNullAndOneLogLineWithTheReason) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"UnknownState", "technique T { pass P0 { NoSuchState = 1; } }\n", "UnknownState.fx: memory(1): "},
+        {"BadRegister", "technique T { pass P0 {\n VertexShader = asm { vs_1_1\n mov r99, v0\n }; } }\n",
+         "BadRegister.fx: memory(3): "},
+        {"FarConstant",
+         "technique T { pass P0 {\n VertexShader = asm { vs_1_1\n mov oPos, c[a0.x + 4000000000]\n }; } }\n",
+         "FarConstant.fx: memory(3): "},
+        {"Garbage", "\x01\xff technique {{{\n", "Garbage.fx: memory(1): "},
+    };
+    IEffects& manager = Start();
+    for (const auto& c : cases) {
+        WriteBoth(std::string(c.name) + ".fx", c.text);
+        EXPECT_EQ(manager.LoadResource(c.name), nullptr) << c.name;
+        EXPECT_EQ(manager.LoadResource(c.name), nullptr) << c.name;
+    }
+    const std::string log = Log();
+    for (const auto& c : cases) {
+        size_t lines = 0;
+        Count(log, "Effect \"" + std::string(c.name) + "\" not loaded: ", &lines);
+        EXPECT_EQ(lines, 1u) << c.name << "\n" << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << "\n" << log;
+    }
+}
+
 TEST_F(Effects, ANameThatIsNotOnePathComponentGivesNullAndOpensNothing) {
     Write("data/graphics/effects/", "x.fx", Plain);  // where "..\x" would lead from the ffp folder
     Write("data/graphics/effects/ffp/sub/", "x.fx", Plain);
