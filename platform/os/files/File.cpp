@@ -100,7 +100,9 @@ Handle Open(const char* path, uint32_t mode, int& error) {
         error = ENOENT;
         return InvalidHandle;
     }
-    int fd = open(onDisk.c_str(), OpenFlags(mode), 0666);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer: a pipe in a
+    // map or save folder would stop the program. Pipes and sockets are no files.
+    int fd = open(onDisk.c_str(), OpenFlags(mode) | O_NONBLOCK, 0666);
     if (fd < 0) {
         error = errno;
         return InvalidHandle;
@@ -110,6 +112,10 @@ Handle Open(const char* path, uint32_t mode, int& error) {
         error = errno;
     else if (S_ISDIR(st.st_mode))
         error = EISDIR;
+    else if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        error = EACCES;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
     if (error != 0) {
         close(fd);
         return InvalidHandle;

@@ -1,9 +1,11 @@
 #include "platform/os/files/File.h"
+#include "platform/os/files/OpenMode.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +46,21 @@ TEST(Files, InfoAndListing) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "Sub");
     EXPECT_TRUE(entries[0].isFolder);
+}
+
+// A named pipe without a writer made the open wait for ever (a pipe named like
+// a packed map in the user's map folder held the program at its start).
+TEST(Files, ANamedPipeIsRefusedAtOnce) {
+    QNTest::TempDir dir;
+    const std::string pipe = dir.Path().string() + "/Pipe.q7x";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Read and write first: that open never waited, so a failure stops here.
+    using namespace Files::OpenMode;
+    for (uint32_t mode : {Read | Write | OpenExisting, ReadExisting}) {
+        int error = 0;
+        ASSERT_EQ(Files::Open(pipe.c_str(), mode, error), Files::InvalidHandle);
+        EXPECT_NE(error, 0);
+    }
 }
 
 TEST(Files, WindowsFileTime) {
