@@ -17,7 +17,8 @@ struct RpMaterial {
     RwRGBA color;
     RwPipeline* pipeline;  // null: the default
     RwSurfaceProperties surfaceProps;
-    int16_t refCount;
+    // A model's material list may name one material more than 32,767 times.
+    int32_t refCount;
 };
 
 // White, no texture, surface properties 1, one reference; null when the free

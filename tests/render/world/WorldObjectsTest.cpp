@@ -1,6 +1,7 @@
 #include "TestEngine.h"
 
 #include "render/core/RpGeometry.h"
+#include "render/core/RpMaterialList.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwError.h"
 #include "render/core/RwFrame.h"
@@ -168,6 +169,17 @@ TEST_F(WorldObjects, AGeometryShownByMoreAtomicsThanA16BitCountHoldsLivesUntilTh
     RpGeometryDestroy(geometry);
     for (RpAtomic* atomic : atomics)
         RpAtomicDestroy(atomic);
+}
+
+TEST_F(WorldObjects, AMaterialListedMoreOftenThanA16BitCountHoldsLivesUntilTheLastEntry) {
+    RpMaterial* material = MaterialCreate();
+    RpMaterialList list{nullptr, 0, 0};
+    ASSERT_NE(RpMaterialListReserve(&list, 40000), nullptr);
+    for (int i = 0; i < 40000; ++i)
+        ASSERT_EQ(RpMaterialListAdd(&list, material), i);
+    EXPECT_EQ(material->refCount, 40001);
+    RpMaterialDestroy(material);
+    RpMaterialListDestroy(&list);
 }
 
 // The local sphere for a morph state over targets of radius 2 at x = 0 and
