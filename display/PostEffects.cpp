@@ -73,15 +73,18 @@ void CPostEffects::ApplyTexture(D3D9::IDirect3DBaseTexture9* source, uint32_t wi
     }
     SetTexture(d3dx, effect->GetHandle(QNRw::CEffect::HandleDiffuse0), source);
     SetTexture(d3dx, effect->GetHandle(QNRw::CEffect::HandleDiffuse1), RasterTexture(intermediate));
-    if (!effect->Begin())
-        return;
-    if (DrawInto(intermediate)) {
-        if (effect->GetCurrentPass() != 1)
-            effect->BeginPass(1);
-        DrawInto(destination);
+    if (effect->Begin()) {
+        if (DrawInto(intermediate)) {
+            if (effect->GetCurrentPass() != 1)
+                effect->BeginPass(1);
+            DrawInto(destination);
+        }
+        effect->End();
+        m_camera->frameBuffer = nullptr;
     }
-    effect->End();
-    m_camera->frameBuffer = nullptr;
+    // The effect keeps no hold on the textures between frames: a device reset needs them gone.
+    SetTexture(d3dx, effect->GetHandle(QNRw::CEffect::HandleDiffuse0), nullptr);
+    SetTexture(d3dx, effect->GetHandle(QNRw::CEffect::HandleDiffuse1), nullptr);
 }
 
 bool CPostEffects::DrawInto(RwRaster* target) {

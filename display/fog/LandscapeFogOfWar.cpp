@@ -135,6 +135,9 @@ void CLandscapeFogOfWar::CreateRenderTargets() {
 }
 
 void CLandscapeFogOfWar::OnDeviceReleased() {
+    // The effect's hold on the texture would keep it alive through the reset.
+    QNRw::CEffectParamHandle parameter;
+    parameter.SetTexture(m_effect.GetIfLoaded(), TextureParameter, nullptr);
     ReleaseUploadTextures();
     m_valid = false;
     m_validStamp = 0;

@@ -234,6 +234,21 @@ TEST_F(FogOfWarTest, ADeviceLossAndResetUploadsAgain) {
     EXPECT_TRUE(m_fog->IsValid());
 }
 
+// The effect held the texture it drew with, so the reset found it alive and failed.
+TEST_F(FogOfWarTest, AResetAfterTheTextureWasDrawnWithSucceeds) {
+    View(0, 1, 0, 1);
+    ASSERT_TRUE(RwD3D9BeginScene());
+    ASSERT_TRUE(m_fog->Begin());
+    m_fog->End();
+    RwD3D9GetDevice()->EndScene();
+    D3D9::RecordingDevice(RwD3D9GetDevice())->LoseDevice(0);
+    EXPECT_TRUE(RwD3D9BeginScene());
+    RwD3D9GetDevice()->EndScene();
+    EXPECT_FALSE(D3D9::RecordingDevice(RwD3D9GetDevice())->IsLost());
+    View(2, 3, 0, 1);
+    EXPECT_TRUE(m_fog->IsValid());
+}
+
 TEST_F(FogOfWarTest, BeginBindsTheTextureAndBeginsTheEffect) {
     View(0, 1, 0, 1);
     ASSERT_TRUE(RwD3D9BeginScene());

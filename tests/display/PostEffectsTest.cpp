@@ -10,6 +10,7 @@
 #include "platform/devices/d3d9/D3D9.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwRaster.h"
+#include "render/core/d3d9/RwD3D9Driver.h"
 #include "render/ext/Effects.h"
 #include "render/ext/Engine.h"
 
@@ -109,6 +110,25 @@ TEST_F(PostEffectsTest, TheFogOfWarsTextureGoesThroughBothPassesAndTheCameraResu
     upload->Release();
     RwRasterDestroy(first);
     RwRasterDestroy(second);
+}
+
+// The blur effect held its two textures, so a reset found them alive and failed.
+TEST_F(PostEffectsTest, AfterAnApplyTheDeviceCanBeReset) {
+    ED::CPostEffects effects;
+    D3D9::IDirect3DTexture9* upload = nullptr;
+    ASSERT_EQ(m_engine.Device().CreateTexture(128, 128, 1, D3D9::D3DUSAGE_DYNAMIC, D3D9::D3DFMT_DXT3,
+                                              D3D9::D3DPOOL_DEFAULT, &upload, nullptr),
+              D3D9::D3D_OK);
+    RwRaster* first = Target(128);
+    RwRaster* second = Target(128);
+    effects.ProcessFogOfWar(upload, first, second, nullptr);
+    upload->Release();
+    RwRasterDestroy(first);
+    RwRasterDestroy(second);
+    m_engine.Device().LoseDevice(0);
+    EXPECT_TRUE(RwD3D9BeginScene());
+    RwD3D9GetDevice()->EndScene();
+    EXPECT_FALSE(m_engine.Device().IsLost());
 }
 
 TEST_F(PostEffectsTest, TheDisplayGlobalsMakeThemWithShaders) {
