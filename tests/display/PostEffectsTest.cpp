@@ -68,6 +68,14 @@ protected:
         ASSERT_FALSE(QNRw::GetEngine()->effects->UsesFixedFunction());
     }
 
+    // The fog of war's upload texture, as the game makes it; null when the device refused it.
+    D3D9::IDirect3DTexture9* FogUpload() {
+        D3D9::IDirect3DTexture9* upload = nullptr;
+        m_engine.Device().CreateTexture(128, 128, 1, D3D9::D3DUSAGE_DYNAMIC, D3D9::D3DFMT_DXT3, D3D9::D3DPOOL_DEFAULT,
+                                        &upload, nullptr);
+        return upload;
+    }
+
     DisplayTest::CDisplayEngine m_engine;
 };
 
@@ -96,10 +104,8 @@ TEST_F(PostEffectsTest, AnApplyDrawsOneQuadIntoEachOfTheTwoTargets) {
 
 TEST_F(PostEffectsTest, TheFogOfWarsTextureGoesThroughBothPassesAndTheCameraResumes) {
     ED::CPostEffects effects;
-    D3D9::IDirect3DTexture9* upload = nullptr;
-    ASSERT_EQ(m_engine.Device().CreateTexture(128, 128, 1, D3D9::D3DUSAGE_DYNAMIC, D3D9::D3DFMT_DXT3,
-                                              D3D9::D3DPOOL_DEFAULT, &upload, nullptr),
-              D3D9::D3D_OK);
+    D3D9::IDirect3DTexture9* upload = FogUpload();
+    ASSERT_NE(upload, nullptr);
     RwRaster* first = Target(128);
     RwRaster* second = Target(128);
     m_engine.Device().Log().Clear();
@@ -115,10 +121,8 @@ TEST_F(PostEffectsTest, TheFogOfWarsTextureGoesThroughBothPassesAndTheCameraResu
 // The blur effect held its two textures, so a reset found them alive and failed.
 TEST_F(PostEffectsTest, AfterAnApplyTheDeviceCanBeReset) {
     ED::CPostEffects effects;
-    D3D9::IDirect3DTexture9* upload = nullptr;
-    ASSERT_EQ(m_engine.Device().CreateTexture(128, 128, 1, D3D9::D3DUSAGE_DYNAMIC, D3D9::D3DFMT_DXT3,
-                                              D3D9::D3DPOOL_DEFAULT, &upload, nullptr),
-              D3D9::D3D_OK);
+    D3D9::IDirect3DTexture9* upload = FogUpload();
+    ASSERT_NE(upload, nullptr);
     RwRaster* first = Target(128);
     RwRaster* second = Target(128);
     effects.ProcessFogOfWar(upload, first, second, nullptr);
