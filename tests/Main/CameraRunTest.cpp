@@ -3,19 +3,13 @@
 #include "Main/GDB.h"
 #include "Main/GDBFile.h"
 #include "Main/GameRun.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
 
 TEST(CameraRun, GreenvalesUserScriptMovesTheDisplayCamera) {
     QNTest::CGameRun run;
@@ -33,8 +27,8 @@ TEST(CameraRun, GreenvalesUserScriptMovesTheDisplayCamera) {
     EXPECT_EQ(options.GetValueByPath("Test\\LookAtX"), 1000.0f);
     EXPECT_EQ(options.GetValueByPath("Test\\LookAtY"), 2000.0f);
     // The frames ran the camera handler with the display's camera.
-    EXPECT_EQ(Count(log, "The camera handler has no engine camera to move yet"), 0u) << log;
-    EXPECT_EQ(Count(log, "Script error"), 0u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "The camera handler has no engine camera to move yet"), 0u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "Script error"), 0u) << log;
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
 }
 

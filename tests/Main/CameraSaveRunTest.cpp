@@ -28,13 +28,6 @@ using QNTest::CGameProcess;
 // Runs end at a game turn; this caps one in real seconds.
 constexpr const char* Cap = "-AUTOSHUTDOWN:100";
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 // One run of the game in a user folder of its own.
 class CCameraRun {
 public:
@@ -142,16 +135,16 @@ TEST(CameraSaveRun, ASavedGameKeepsTheCameraInCameraBin) {
     std::string log = LoadCopy(save, nullptr, x, y);
     EXPECT_EQ(x, 3000.0f) << log;
     EXPECT_EQ(y, 4000.0f) << log;
-    EXPECT_EQ(Count(log, "Camera.bin"), 0u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "Camera.bin"), 0u) << log;
 
     // Without the camera, or with half of it, the game still loads where the camera happens to be.
     log = LoadCopy(save, [](const fs::path& folder) { fs::remove(folder / "Camera.bin"); }, x, y);
-    EXPECT_EQ(Count(log, "Camera.bin\" was not loaded"), 1u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "Camera.bin\" was not loaded"), 1u) << log;
     EXPECT_NE(x, 3000.0f) << log;
     log = LoadCopy(
         save, [](const fs::path& folder) { fs::resize_file(folder / "Camera.bin", fs::file_size(folder / "Camera.bin") / 2); },
         x, y);
-    EXPECT_EQ(Count(log, "Camera.bin\" was not loaded"), 1u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "Camera.bin\" was not loaded"), 1u) << log;
     EXPECT_NE(x, 3000.0f) << log;
 }
 
@@ -180,7 +173,7 @@ TEST(CameraSaveRun, AScriptFliesTheCameraOnGreenvale) {
     // Past the fourth game second.
     flying.Run({"-MAP:Greenvale", "-TICKRATE:50", Cap}, 45);
     const std::string log = flying.Log();
-    EXPECT_EQ(Count(log, "Script error"), 0u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "Script error"), 0u) << log;
     GDB::CList findings;
     flying.ReadFindings(findings);
     EXPECT_EQ(findings.GetValueByPath("Test\\X1"), 3000.0f) << log;

@@ -78,13 +78,6 @@ private:
     CGameProcess m_game{m_home.Path()};
 };
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 // The runs wrote the same whole state for every turn both wrote, and at least `least` turns.
 void ExpectSameStates(const CGameRun& first, const CGameRun& second, size_t least) {
     const std::map<int32_t, std::string> a = first.States();
@@ -168,8 +161,8 @@ void ExpectPlaysBackAndFindsAChangedChecksum(const CGameRun& recording) {
     QNTest::WriteReplayFile(damaged, contents);
     desync.Run({"-REPLAY:" + damaged.string(), "-TICKRATE:50", Cap});
     const std::string desyncLog = desync.Log();
-    EXPECT_EQ(Count(desyncLog, "Checksum in replay is not same as current logic checksum!Async!"), 1u) << desyncLog;
-    EXPECT_EQ(Count(desyncLog, "*** REPLAY DESYNC ***"), 1u) << desyncLog;
+    EXPECT_EQ(QNTest::CountOf(desyncLog, "Checksum in replay is not same as current logic checksum!Async!"), 1u) << desyncLog;
+    EXPECT_EQ(QNTest::CountOf(desyncLog, "*** REPLAY DESYNC ***"), 1u) << desyncLog;
     EXPECT_NE(desyncLog.find("Game turn 20 (0:02)"), std::string::npos) << desyncLog;
 }
 

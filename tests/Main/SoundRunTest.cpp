@@ -65,12 +65,6 @@ protected:
         fs::create_directories(UserFolder() / "Script");
         std::ofstream(UserFolder() / "Script" / "UserScript.lua") << text;
     }
-    static size_t Count(const std::string& text, const std::string& what) {
-        size_t count = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++count;
-        return count;
-    }
 
     QNTest::TempDir m_home;
     QNTest::CGameProcess m_game{m_home.Path()};
@@ -82,8 +76,8 @@ TEST_F(SoundRun, GreenvaleWithTheWaveOutputChoosesOneProviderAndWritesTheFile) {
     EndAtTurn(30);
     Run({"-MAP:Greenvale", Cap});
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "Using 3D sound provider: \"Miles Fast 2D Positional Audio\"."), 1u) << log;
-    EXPECT_EQ(Count(log, "Failed to open sound driver"), 0u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "Using 3D sound provider: \"Miles Fast 2D Positional Audio\"."), 1u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "Failed to open sound driver"), 0u) << log;
     std::error_code error;
     EXPECT_GT(fs::file_size(WaveFile(), error), 44u) << "the wave file holds mixed output";
     // The map's music plays from the game tree's music folder.
@@ -133,8 +127,8 @@ TEST_F(SoundRun, WithoutAnOutputDeviceTheGamePlaysOn) {
     EndAtTurn(10);
     Run({"-MAP:Greenvale", "-TICKRATE:50", Cap});
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "Failed to open sound driver: "), 1u) << log;
-    EXPECT_EQ(Count(log, "Using 3D sound provider"), 0u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "Failed to open sound driver: "), 1u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "Using 3D sound provider"), 0u) << log;
     EXPECT_NE(log.find("The program is exiting correctly"), std::string::npos) << log;
 }
 

@@ -162,7 +162,7 @@ TEST_F(Music, PathsOutsideTheDataPlayNothingAndAreLogged) {
         EXPECT_EQ(music.GetSlot(0), nullptr) << path;
         EXPECT_STREQ(music.GetLoopedMusic(), "") << path;
     }
-    EXPECT_EQ(Count(Log(), "lies outside the data and is not played"), 4u);
+    EXPECT_EQ(QNTest::CountOf(Log(), "lies outside the data and is not played"), 4u);
     music.Start("sounds\\no_such_piece.wav", 100, true);
     EXPECT_EQ(music.GetSlot(0), nullptr);
 }

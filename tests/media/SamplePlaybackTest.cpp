@@ -246,9 +246,9 @@ TEST_F(SamplePlayback, ADamagedFileIsLoggedOnceAndAMissingOneNotAtAll) {
         Sound().Update(0.0f);
     }
     const std::string log = Log();
-    EXPECT_EQ(Count(log, "junk.wav"), 1u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "junk.wav"), 1u) << log;
     EXPECT_NE(log.find("\"sounds\\junk.wav\" is damaged"), std::string::npos) << log;
-    EXPECT_EQ(Count(log, "missing.wav"), 0u) << log;
+    EXPECT_EQ(QNTest::CountOf(log, "missing.wav"), 0u) << log;
     EXPECT_NE(Sound().Play2DSample(Long, 127, false, 0, 0, 0), 0u);
 }
 

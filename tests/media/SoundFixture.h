@@ -82,13 +82,6 @@ protected:
         return sound;
     }
     std::string Log() const { return QNTest::ReadFile(m_logPath); }
-    static size_t Count(const std::string& text, const std::string& what) {
-        size_t count = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
     // The handle playing a play id; null when none.
     static Mss::HSample HandleOf(const ESnd::CSoESound& sound, uint32_t playId) {
         for (const auto* handles : {&sound.Get2DHandles(), &sound.Get3DHandles()}) {

@@ -57,7 +57,7 @@ TEST_F(SoundIDs, AMissingListLeavesTheTableEmptyAndIsLogged) {
     sound.LoadSoundIDs("Data\\Config\\Sounds.xml");
     sound.Initialize();
     EXPECT_LE(sound.GetSoundIDManager()->GetCount(), 1u);
-    EXPECT_EQ(Count(Log(), "Data\\Config\\Sounds.xml"), 1u);
+    EXPECT_EQ(QNTest::CountOf(Log(), "Data\\Config\\Sounds.xml"), 1u);
     EXPECT_EQ(sound.Play2DSample(1, 127, false, 0, 0, 0), 0u);
 }
 
@@ -172,13 +172,13 @@ TEST_F(AmbientTypes, ABrokenFileKeepsTheElementsBeforeTheError) {
     ESnd::CSoESound& sound = Make();
     ASSERT_NE(sound.GetAmbientTypes().Find(1), nullptr);
     EXPECT_EQ(sound.GetAmbientTypes().Find(1)->maxVolume, 90);
-    EXPECT_EQ(Count(Log(), "were not read whole"), 1u);
+    EXPECT_EQ(QNTest::CountOf(Log(), "were not read whole"), 1u);
 }
 
 TEST_F(AmbientTypes, WithoutTheFileThereAreNoTypes) {
     ESnd::CSoESound& sound = Make();
     EXPECT_EQ(sound.GetAmbientTypes().Find(1), nullptr);
-    EXPECT_EQ(Count(Log(), "The ambient sound types \"Data\\Config\\AmbientSounds.xml\" cannot be read."), 1u);
+    EXPECT_EQ(QNTest::CountOf(Log(), "The ambient sound types \"Data\\Config\\AmbientSounds.xml\" cannot be read."), 1u);
 }
 
 // The game's own lists: every ambient type names sounds of the sound list,
@@ -210,7 +210,7 @@ TEST_F(AmbientTypes, TheGamesListsNameEachOther) {
         grouped = grouped || (group.first == bird && group.last == bird + 2);
     }
     EXPECT_TRUE(grouped);
-    EXPECT_EQ(Count(Log(), "AmbientSounds.xml"), 0u) << Log();
+    EXPECT_EQ(QNTest::CountOf(Log(), "AmbientSounds.xml"), 0u) << Log();
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST_F(SoundSystem, DisabledSoundMakesTheObjectWithoutTouchingTheLibrary) {
     EXPECT_EQ(sound.Play3DSound(Long3D, 10, 10, 10, 127, false), 0u);
     sound.QueueFeedbackSound(Long);
     sound.Update(0.0f);
-    EXPECT_EQ(Count(Log(), "sound provider"), 0u);
+    EXPECT_EQ(QNTest::CountOf(Log(), "sound provider"), 0u);
     m_sound->Release();
     m_sound = nullptr;
     EXPECT_FALSE(Mss::IsStarted());
@@ -38,7 +38,7 @@ TEST_F(SoundSystem, TheDriverOpensWithSixteenHandlesOfEachKind) {
     SKIP_WITHOUT_OUTPUT();
     EXPECT_EQ(sound.Get2DHandles().size(), 16u);
     EXPECT_EQ(sound.Get3DHandles().size(), 16u);
-    EXPECT_EQ(Count(Log(), "Using 3D sound provider: \"Miles Fast 2D Positional Audio\"."), 1u);
+    EXPECT_EQ(QNTest::CountOf(Log(), "Using 3D sound provider: \"Miles Fast 2D Positional Audio\"."), 1u);
 }
 
 TEST_F(SoundSystem, WithoutADeviceTheObjectStaysAndPlaysNothing) {
@@ -48,7 +48,7 @@ TEST_F(SoundSystem, WithoutADeviceTheObjectStaysAndPlaysNothing) {
     }
     ESnd::CSoESound& sound = Make();
     EXPECT_EQ(sound.GetDigitalDriver(), nullptr);
-    EXPECT_EQ(Count(Log(), "Failed to open sound driver: "), 1u);
+    EXPECT_EQ(QNTest::CountOf(Log(), "Failed to open sound driver: "), 1u);
     EXPECT_EQ(sound.Play2DSample(Long, 127, false, 0, 0, 0), 0u);
     EXPECT_EQ(sound.Play3DSound(Long3D, 1, 1, 1, 127, false), 0u);
 }
@@ -77,7 +77,7 @@ TEST_P(ProviderChoice, TakesTheFirstWantedNameThatOpens) {
     for (size_t i = 0; i < c.attempts.size(); ++i) {
         EXPECT_EQ(Mss::ProviderOpenAttempts(static_cast<Mss::HProvider>(i + 1)), c.attempts[i]) << "entry " << i;
     }
-    EXPECT_EQ(Count(Log(), c.logged), 1u);
+    EXPECT_EQ(QNTest::CountOf(Log(), c.logged), 1u);
     EXPECT_EQ(sound.Get3DHandles().empty(), c.chosen == 0);
     // 2D plays with or without a provider.
     EXPECT_NE(sound.Play2DSample(Long, 100, false, 0, 0, 0), 0u);

@@ -110,7 +110,7 @@ TEST_F(SpeechStream, AMissingOrOutsideFileKeepsTheCurrentSpeech) {
         EXPECT_EQ(speech.GetStream(), playing) << path;
         EXPECT_TRUE(speech.IsPlaying()) << path;
     }
-    EXPECT_EQ(Count(Log(), "lies outside the data and is not played"), 2u);
+    EXPECT_EQ(QNTest::CountOf(Log(), "lies outside the data and is not played"), 2u);
     // Bytes that are no sound: the handle is closed and nothing plays.
     speech.Start("sounds\\junk.wav", 100);
     EXPECT_EQ(speech.GetStream(), nullptr);

@@ -59,12 +59,7 @@ TEST_F(StateTest, ARepeatedErrorIsLoggedOnce) {
     EScr::RunString(other, "Missing()", "test");
     EScr::CloseLuaState(other);
     const std::string text = log.Text();
-    const auto count = [&text](const std::string& what) {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    };
+    const auto count = [&text](const std::string& what) { return QNTest::CountOf(text, what); };
     EXPECT_EQ(count("Script error:"), 3u) << text;
     EXPECT_EQ(count("attempt to perform arithmetic"), 1u) << text;
     EXPECT_EQ(count("attempt to call global 'Missing'"), 2u) << text;

@@ -34,4 +34,11 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+size_t CountOf(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
 }  // namespace QNTest

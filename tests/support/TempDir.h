@@ -25,4 +25,7 @@ private:
 // Reads a whole file as bytes; an empty text when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 
+// How often `what` stands in `text`, overlapping finds included (lines of a log).
+size_t CountOf(const std::string& text, const std::string& what);
+
 }  // namespace QNTest

@@ -4,6 +4,7 @@
 
 #include "core/ClassFactory.h"
 #include "logic/interfaces/GlueIDManagers.h"
+#include "support/TempDir.h"
 
 namespace GuiGameTest {
 namespace {
@@ -122,12 +123,7 @@ TEST_F(SoundFeedbackTest, ARuleThatCannotApplyIsLoggedOnceAtLoad) {
     for (int i = 0; i < 3; ++i)
         GGUI::SoundFeedback::PlayEventSounds(Feedback()->GetSoundData(), Event("PAYDAY"), &playBack);
     const std::string text = log.Text();
-    const auto count = [&](const char* what) {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    };
+    const auto count = [&text](const std::string& what) { return QNTest::CountOf(text, what); };
     EXPECT_EQ(count("CParamValueSound has a ParameterIndex outside 0-3"), 1u) << text;
     EXPECT_EQ(count("CParamValueExSound has no ParameterValue"), 1u) << text;
     EXPECT_NE(text.find("FEEDBACK_EVENT_PAYDAY.xml"), std::string::npos);
