@@ -11,8 +11,10 @@
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/PlatformUtils.h"
+#include "core/TextFunctions.h"
 #include "platform/os/files/File.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -21,6 +23,20 @@ namespace GK3VTools {
 namespace {
 
 constexpr size_t MaxPathLength = 259;
+
+// A save is written into "<name>.~new" and its predecessor kept as "<name>.~old"
+// while it is swapped in; both are removed by saves of <name>.
+constexpr const char* StagingSuffixes[] = {".~new", ".~old"};
+
+// The file layer finds names without letter case, so the suffixes count without it too.
+bool IsStagingName(const std::string& name) {
+    for (const char* suffix : StagingSuffixes) {
+        const size_t length = std::strlen(suffix);
+        if (name.size() > length && QN::StrEqualNoCase(name.c_str() + name.size() - length, suffix))
+            return true;
+    }
+    return false;
+}
 
 std::filesystem::path DiskPath(const std::string& path) {
     return std::filesystem::path(Files::ResolvePath(path.c_str()));
@@ -81,7 +97,7 @@ bool WriteParts(const std::string& folder, const CMapData& map, const char* addi
 
 // Puts the written folder in the place of the save; the earlier save stays when this fails.
 bool SwapIn(const std::string& written, const std::string& folder) {
-    const std::string old = folder + ".~old";
+    const std::string old = folder + StagingSuffixes[1];
     RemoveFolder(old);
     const bool hadSave = FolderExists(folder);
     if (hadSave && !Rename(folder, old))
@@ -99,7 +115,7 @@ bool SwapIn(const std::string& written, const std::string& folder) {
 
 std::string CSaveGameManager::GetFolder(const std::string& name, bool debug) const {
     const std::string& base = debug ? m_debugSave : m_saveGames;
-    if (base.empty() || name.size() > MaxNameLength || !Framework::IsSingleComponent(name))
+    if (base.empty() || name.size() > MaxNameLength || !Framework::IsSingleComponent(name) || IsStagingName(name))
         return std::string();
     const std::string folder = base + "\\" + name;
     return folder.size() <= MaxPathLength ? folder : std::string();
@@ -125,7 +141,7 @@ bool CSaveGameManager::SaveGame(const std::string& name, const CMapData& map, co
         return false;
     }
     const double start = QN::GetTimeSeconds();
-    const std::string written = folder + ".~new";
+    const std::string written = folder + StagingSuffixes[0];
     RemoveFolder(written);
     std::error_code error;
     std::filesystem::create_directories(DiskPath(written), error);

@@ -18,8 +18,9 @@ namespace GK3VTools {
 // "Replay.rpl", the game GUI's, the camera's and "SoundData.bin". A save is
 // written into a new folder beside the old one and put in its place only when
 // every part is written, so a failed save keeps the earlier save of the name.
-// Names are one path component of at most MaxNameLength characters; others
-// are refused with a log line. Nothing throws except ReadSaveGameInfo.
+// Names are one path component of at most MaxNameLength characters that does
+// not end in ".~new" or ".~old" (the folders a save goes through); others are
+// refused with a log line. Nothing throws except ReadSaveGameInfo.
 class CSaveGameManager {
 public:
     static constexpr size_t MaxNameLength = 100;

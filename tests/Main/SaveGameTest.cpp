@@ -98,10 +98,12 @@ TEST_F(SaveGameTest, SavesEveryPartAndReadsTheInformation) {
     EXPECT_EQ(music, "");
 }
 
-// Names that are more than one folder name, or longer than 100 characters, are refused.
+// Names that are more than one folder name, or longer than 100 characters, are refused; so
+// are the folders a save is written through, which a save of "S1" would remove.
 TEST_F(SaveGameTest, RefusesNamesThatAreNoFolderName) {
     for (const std::string& name : {std::string(150, 'a'), std::string(101, 'b'), std::string("..\\up"),
-                                    std::string("a/b"), std::string(""), std::string("..")}) {
+                                    std::string("a/b"), std::string(""), std::string(".."), std::string("S1.~old"),
+                                    std::string("S1.~NEW")}) {
         EXPECT_FALSE(m_saves.SaveGame(name, m_map, nullptr, false, &m_logic)) << name;
         EXPECT_FALSE(m_saves.ReadSaveGameInfo(name)) << name;
     }
