@@ -57,6 +57,8 @@ CEventManager::~CEventManager() {
 }
 
 bool CEventManager::Dispatch(CProjectWidget* project, const QN::CEvent& event) {
+    if (event.GetEventType() == QN::EventKeyDown)
+        ++m_keyDowns;
     if (!project || !project->GetCurrentRootWidget())
         return false;
     TakeModifiersAndPosition(event);

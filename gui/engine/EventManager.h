@@ -41,6 +41,10 @@ public:
         y = m_mouseY;
     }
     uint32_t GetCurrentWidget() const { return m_currentWidget; }
+    // The number of key downs dispatched so far: a character belongs to the
+    // key down before it, so a widget that did not see that one did not
+    // have the keyboard when the key was typed.
+    uint32_t GetKeyDownCount() const { return m_keyDowns; }
     // The input event being dispatched; null outside a dispatch.
     const QN::CEvent* GetEventInProgress() const { return m_eventInProgress; }
     uint32_t GetLeftPressedWidget() const { return m_leftPressed; }
@@ -75,6 +79,7 @@ private:
     uint32_t m_leftPressed = 0;
     uint32_t m_rightPressed = 0;
     uint32_t m_modifiers = 0;
+    uint32_t m_keyDowns = 0;
 };
 
 }  // namespace EGUIX

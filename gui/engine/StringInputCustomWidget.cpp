@@ -9,6 +9,7 @@
 #include "gui/engine/Color.h"
 #include "gui/engine/ContainerWidget.h"
 #include "gui/engine/CustomWidget.h"
+#include "gui/engine/EventManager.h"
 #include "gui/engine/FontManager.h"
 #include "gui/engine/LuaHelper.h"
 #include "gui/engine/Rectangle.h"
@@ -51,6 +52,8 @@ void CStringInputCustomWidget::Initialize() {
 bool CStringInputCustomWidget::HandleEvent(CCustomWidget& widget, const QN::CEvent& event, const QN::CEvent&) {
     switch (event.GetEventType()) {
     case QN::EventKeyDown:
+        if (const CEventManager* events = CEventManager::GetInstance())
+            m_keyDownsSeen = events->GetKeyDownCount();
         return event.GetClassIdentifier() == QN::CKeyEvent::ClassId &&
                HandleKeyDown(static_cast<const QN::CKeyEvent&>(event).GetKeyData(), widget.GetID());
     case QN::EventKeyUp:
@@ -58,13 +61,20 @@ bool CStringInputCustomWidget::HandleEvent(CCustomWidget& widget, const QN::CEve
     case QN::EventCharacter: {
         if (event.GetClassIdentifier() != QN::CKeyPressEvent::ClassId)
             return false;
-        const bool ignore = m_ignoreNextCharacter;
+        const bool ignore = m_ignoreNextCharacter || !SawItsKeyDown();
         m_ignoreNextCharacter = false;
         return !ignore && HandleCharacter(static_cast<const QN::CKeyPressEvent&>(event).GetKeyChar(), widget.GetID());
     }
     default:
         return false;
     }
+}
+
+// A key that went down while the input was hidden (the letter of a button
+// that showed it) still sends its character after it.
+bool CStringInputCustomWidget::SawItsKeyDown() const {
+    const CEventManager* events = CEventManager::GetInstance();
+    return !events || events->GetKeyDownCount() == m_keyDownsSeen;
 }
 
 bool CStringInputCustomWidget::HandleKeyDown(uint32_t keyWord, uint32_t widgetId) {

@@ -44,6 +44,8 @@ public:
     static const QN::CFieldInfo* GetFieldTable();
 
 private:
+    // Whether the last key down dispatched reached the input: the character is its key's.
+    bool SawItsKeyDown() const;
     bool HandleKeyDown(uint32_t keyWord, uint32_t widgetId);
     bool HandleCharacter(uint32_t character, uint32_t widgetId);
     bool Finish(CLineEditor::EResult result, uint32_t widgetId);
@@ -57,6 +59,7 @@ private:
     bool m_password = false;
     bool m_allowEmpty = false;
     bool m_ignoreNextCharacter = false;
+    uint32_t m_keyDownsSeen = 0;
     std::string m_callback;
     uint32_t m_font = 0;
     CLineEditor m_editor;

@@ -83,6 +83,15 @@ TEST_F(MainMenuPages, KeyOOpensTheOptions) {
     EXPECT_TRUE(Shown("MainMenuOptionsPage"));
 }
 
+// The key's character follows its key down, when the name input is shown.
+TEST_F(MainMenuPages, TheLetterThatOpensTheOptionsIsNotTypedIntoTheName) {
+    Type('o');
+    ASSERT_TRUE(Shown("MainMenuOptionsPage"));
+    EXPECT_EQ(Name(), "Ada");
+    Type('o');
+    EXPECT_EQ(Name(), "Adao") << "a key typed on the page is";
+}
+
 TEST_F(MainMenuPages, ANameTypedAndEnteredIsStoredAndTheLettersStartNothing) {
     Click(OptionsX, OptionsY);
     EScr::RunString(L, "XGUIEng.SetStringInputCustomWidgetString('MainMenuOptionsName', '')", "test");
