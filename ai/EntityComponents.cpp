@@ -22,7 +22,12 @@ const QN::CBlockDesc SerfTag(0xD181E02E, 1, "GAIEntityComponentSerfTag");
 void CEntityComponentSerf::Update() {
     if (!m_enabled)
         return;
-    if (IsIdle(m_record.GetEntityId()))
+    // A serf at its builder slot builds or repairs with its idle task list:
+    // it keeps the slot until the building lets it go.
+    const uint32_t serf = m_record.GetEntityId();
+    if (IsAtBuilderSlot(serf))
+        return;
+    if (IsIdle(serf))
         m_state.Set(StateIdle);
     const int32_t state = m_state.Get();
     // Repairing and constructing serfs work until they are idle again.

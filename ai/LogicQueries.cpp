@@ -3,6 +3,7 @@
 #include "ai/EntityKinds.h"
 #include "ai/PathRecord.h"
 #include "core/Object.h"
+#include "logic/engine/Attachable.h"
 #include "logic/engine/Entity.h"
 #include "logic/engine/EntityManager.h"
 #include "logic/engine/GameLogic.h"
@@ -11,6 +12,7 @@
 #include "logic/engine/NearestEntities.h"
 #include "logic/engine/PathFinder.h"
 #include "logic/engine/TerrainHiRes.h"
+#include "logic/entities/AttachmentTypes.h"
 #include "logic/entities/Building.h"
 #include "logic/entities/BuildingPlacement.h"
 #include "logic/entities/BuildingProps.h"
@@ -309,6 +311,11 @@ bool IsIdle(uint32_t entityId) {
     GGL::CDorvain* unit = GGL::CDorvain::FromEntity(Entity(entityId));
     const GGL::CGLDorvainProps* props = unit ? unit->GetProps() : nullptr;
     return props && unit->GetTaskListID() == props->idleTaskList;
+}
+
+bool IsAtBuilderSlot(uint32_t serfId) {
+    EGL::CGLEEntity* serf = Entity(serfId);
+    return serf && EGL::GetFirst(serf->GetAttachable().LinksToEntities(), GGL::ATTACHMENT_SERF_CONSTRUCTION_SITE) != 0;
 }
 
 bool IsBuildingUnfinished(uint32_t entityId) {

@@ -262,6 +262,44 @@ TEST_F(SerfComponent, TheNearestBuildingThatNeedsWorkTakesTheSerf) {
     EXPECT_TRUE(TakeOrders().empty()) << "neither repair nor extraction of the nearest job is allowed";
 }
 
+// A serf that reached its builder slot stands with its idle task list while
+// it builds or repairs; sent on to a free slot it would leave its own each
+// time, and a site with more slots than serfs never grew.
+TEST_F(SerfComponent, ASerfAtItsBuilderSlotKeepsItWhileOtherSlotsAreFree) {
+    SetIdle(true);
+    const uint32_t placed = GGL::CreateBuildingEntity({2400.0f, 1000.0f}, 0.0f, m_farmType, 1);
+    ASSERT_NE(placed, 0u);
+    GGL::CConstructionSite* site = GGL::CConstructionSite::FromEntity(m_world->Entity(placed));
+    ASSERT_TRUE(site && site->GetBuilding());
+    Manager().CreateStaticEntityRecord(site->GetBuilding()->GetID(), 1);
+    const uint32_t damaged = Farm(30.0f, 10.0f);
+    m_world->Entity(damaged)->SetHealth(50);
+    struct Case {
+        float cellX;
+        uint32_t work;
+        GAI::CEntityComponentSerf::EState state;
+    };
+    const Case cases[] = {{20.0f, placed, GAI::CEntityComponentSerf::StateConstructing},
+                          {36.0f, damaged, GAI::CEntityComponentSerf::StateRepairing}};
+    for (const Case& c : cases) {
+        GAI::CEntityDynamic& serf = Serf(c.cellX, 10.0f);
+        Village().EnableConstructing(true);
+        Village().EnableRepairing(true);
+        serf.Update();
+        EXPECT_EQ(TakeOrders(), std::vector<std::string>{Work(c.work)});
+        EGL::CGLEAttachableBase& links = m_world->Entity(serf.GetEntityId())->GetAttachable();
+        EGL::AttachEntity(&links, GGL::ATTACHMENT_SERF_CONSTRUCTION_SITE, c.work, 0, 0);
+        for (int turn = 0; turn < 3; ++turn)
+            serf.Update();
+        EXPECT_TRUE(TakeOrders().empty()) << "at work on " << c.work;
+        EXPECT_EQ(serf.GetSerf().GetState(), c.state);
+        // Let go by the building, it takes the nearest work again.
+        links.DetachEntity(GGL::ATTACHMENT_SERF_CONSTRUCTION_SITE, c.work, false);
+        serf.Update();
+        EXPECT_EQ(TakeOrders(), std::vector<std::string>{Work(c.work)});
+    }
+}
+
 TEST_F(SerfComponent, AnExtractingSerfIsCalledToABuildingThatNeedsIt) {
     SetIdle(true);
     const uint32_t stone = Resource(0, 12.0f, 10.0f);
