@@ -46,10 +46,27 @@ float ProjectionDepth() {
     return g_device.camera->projectionType == RwCameraParallel ? 1.0f : g_device.layerDepth;
 }
 
+// Takes the camera's raster size and view window; false when they are what the device holds.
+bool TakeCameraView(const RwCamera* camera) {
+    const RwRaster* raster = camera->frameBuffer;
+    const float width = float(raster->width), height = float(raster->height);
+    const float viewX = 2.0f * camera->viewWindow.x, viewY = 2.0f * camera->viewWindow.y;
+    if (width == g_device.width && height == g_device.height && viewX == g_device.viewX && viewY == g_device.viewY)
+        return false;
+    g_device.width = width;
+    g_device.height = height;
+    g_device.viewX = viewX;
+    g_device.viewY = viewY;
+    return true;
+}
+
 // Makes the device matrix and its inverse valid; false without a camera.
 bool ValidateDevice() {
     if (!g_device.camera || !Current())
         return false;
+    // A device reset to a resized window changes the camera's raster under the device.
+    if (g_device.camera->frameBuffer && TakeCameraView(g_device.camera))
+        Invalidate();
     if (g_device.deviceValid)
         return true;
     const float d = ProjectionDepth();
@@ -77,10 +94,7 @@ RwBool Rt2DDeviceSetCamera(RwCamera* camera) {
     const RwRaster* raster = camera->frameBuffer;
     if (!raster)
         return 0;
-    g_device.width = float(raster->width);
-    g_device.height = float(raster->height);
-    g_device.viewX = 2.0f * camera->viewWindow.x;
-    g_device.viewY = 2.0f * camera->viewWindow.y;
+    TakeCameraView(camera);
     g_device.camera = camera;
     Invalidate();
     return 1;

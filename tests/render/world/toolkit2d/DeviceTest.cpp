@@ -127,6 +127,36 @@ TEST_F(Device2D, ACameraChangeRecomputesTheCaches) {
     camera->frameBuffer = &frameBuffer;
 }
 
+// A device reset to a resized window changes the camera's raster in place: the
+// pixel steps follow it (the GUI placed its text by the size at the open).
+TEST_F(Device2D, TheMetricFollowsTheCamerasRasterAndViewWindow) {
+    struct Case {
+        int32_t width, height;
+        float viewX, viewY;  // the view window
+        float xStep, yStep;
+    };
+    const Case cases[] = {
+        {800, 600, 0.5f, 0.375f, 1.0f / 600, 1.0f / 600},
+        {1280, 1000, 0.5f, 0.375f, 1.0f / 960, 1.0f / 1000},
+        {1001, 677, 0.5f, 0.375f, 1.0f / (1001 * 0.75f), 1.0f / 677},
+        {1001, 677, 0.5f, 0.5f, 1.0f / 1001, 1.0f / 677},
+        {1024, 768, 0.5f, 0.375f, 1.0f / 768, 1.0f / 768},
+    };
+    RwV2d origin, xStep, yStep;
+    ASSERT_EQ(Rt2DDeviceGetMetric(&origin, &xStep, &yStep), 1);
+    for (const Case& c : cases) {
+        frameBuffer.width = c.width;
+        frameBuffer.height = c.height;
+        const RwV2d window{c.viewX, c.viewY};
+        RwCameraSetViewWindow(camera, &window);
+        ASSERT_EQ(Rt2DDeviceGetMetric(&origin, &xStep, &yStep), 1);
+        EXPECT_NEAR(xStep.x, c.xStep, 1e-8f) << c.width << " x " << c.height;
+        EXPECT_NEAR(yStep.y, c.yStep, 1e-8f) << c.width << " x " << c.height;
+        const float halfPixel = 0.5f * c.xStep;
+        EXPECT_NEAR(Rt2DDeviceGetFlatTolerance(), halfPixel * halfPixel, 1e-12f) << c.width << " x " << c.height;
+    }
+}
+
 TEST_F(Device2D, ACameraWithoutRasterIsRefusedAndTheCurrentOneStays) {
     RwCamera* other = RwCameraCreate();
     ASSERT_NE(other, nullptr);
