@@ -8,6 +8,8 @@
 #include "gui/engine/Renderer.h"
 #include "gui/engine/WidgetManager.h"
 
+#include <utility>
+
 namespace EGUIX {
 
 namespace {
@@ -23,6 +25,13 @@ const QN::CMouseEvent* AsMouse(const QN::CEvent& event) {
 
 uint32_t Button(const QN::CMouseEvent& mouse) {
     return mouse.GetKeyData() & 0xFFFF;
+}
+
+// The virtual-key code of a key event; past every code for other events.
+uint32_t KeyCode(const QN::CEvent& event) {
+    return event.GetClassIdentifier() == QN::CKeyEvent::ClassId
+               ? static_cast<const QN::CKeyEvent&>(event).GetKeyData() & 0xFFFF
+               : 0xFFFFFFFF;
 }
 
 CBaseWidget* Widget(uint32_t id) {
@@ -66,7 +75,10 @@ bool CEventManager::Dispatch(CProjectWidget* project, const QN::CEvent& event) {
     bool captured = false;
     uint32_t handled = DeliverCaptured(*project, event, captured);
     if (!captured)
+        handled = DeliverToKeyHolder(event);
+    if (!captured && !handled)
         handled = DeliverThroughTree(*project, event);
+    NoteKeyHolder(event, handled);
     m_eventInProgress = nullptr;
     CaptureOnPress(event);
     return handled != 0;
@@ -135,6 +147,20 @@ uint32_t CEventManager::DeliverThroughTree(CProjectWidget& project, const QN::CE
     return handled;
 }
 
+uint32_t CEventManager::DeliverToKeyHolder(const QN::CEvent& event) {
+    const uint32_t key = KeyCode(event);
+    if (event.GetEventType() != QN::EventKeyUp || key >= m_keyHolders.size() || !m_keyHolders[key])
+        return 0;
+    CBaseWidget* widget = Widget(std::exchange(m_keyHolders[key], 0u));
+    return widget ? Deliver(*widget, event) : 0;
+}
+
+void CEventManager::NoteKeyHolder(const QN::CEvent& event, uint32_t handled) {
+    const uint32_t key = KeyCode(event);
+    if (event.GetEventType() == QN::EventKeyDown && key < m_keyHolders.size())
+        m_keyHolders[key] = handled;
+}
+
 uint32_t CEventManager::Deliver(CBaseWidget& widget, const QN::CEvent& event) {
     if (const QN::CMouseEvent* mouse = AsMouse(event)) {
         const QN::CMouseEvent copy(event.GetEventType(), mouse->GetKeyData(), mouse->GetClicks(),
@@ -192,6 +218,9 @@ void CEventManager::OnWidgetChange(uint32_t id, int32_t code) {
             SetCurrentWidget(0);
         if (id && id == CapturedWidget())
             m_leftPressed = m_rightPressed = 0;
+        for (uint32_t& holder : m_keyHolders)
+            if (holder == id)
+                holder = 0;
     } else if (code == WidgetHidden) {
         // The hidden widget may be the current or captured one or hold it.
         const CBaseWidget* hidden = Widget(id);
@@ -200,6 +229,9 @@ void CEventManager::OnWidgetChange(uint32_t id, int32_t code) {
         const CBaseWidget* captured = Widget(CapturedWidget());
         if (captured && ((hidden && hidden->ContainsID(captured->GetID())) || (id && captured->ContainsID(id))))
             m_leftPressed = m_rightPressed = 0;
+        for (uint32_t& holder : m_keyHolders)
+            if (holder && hidden && hidden->ContainsID(holder))
+                holder = 0;
     }
 }
 

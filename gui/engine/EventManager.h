@@ -2,6 +2,7 @@
 
 #include "gui/engine/WidgetInterfaces.h"
 
+#include <array>
 #include <cstdint>
 
 namespace QN {
@@ -17,7 +18,10 @@ class CProjectWidget;
 // the widget under the mouse (the current widget), the mouse capture of a
 // pressed widget per button (left or right, at most one at a time), the
 // last mouse position in GUI units and the modifier bits of the last input
-// event that carried them. Listens to the widget manager (which must exist
+// event that carried them. The release of a key goes to the widget that took
+// its press, as the release of a mouse button does, so that a widget shown
+// while the key is held (a text input, which takes every release) cannot keep
+// it from the widget that acts on the key (the camera). Listens to the widget manager (which must exist
 // first) so that removed or hidden widgets are never delivered to. One per
 // process; main thread only. Never throws.
 class CEventManager final : public IWidgetRegistrationCallback {
@@ -68,6 +72,10 @@ private:
     // Steps of a dispatch; answer the receiver's answer.
     uint32_t DeliverCaptured(CProjectWidget& project, const QN::CEvent& event, bool& captured);
     uint32_t DeliverThroughTree(CProjectWidget& project, const QN::CEvent& event);
+    // A key's release to the widget that took its press; 0 when none is known.
+    uint32_t DeliverToKeyHolder(const QN::CEvent& event);
+    // Notes which widget took a key's press (0: none).
+    void NoteKeyHolder(const QN::CEvent& event, uint32_t handled);
     void TakeModifiersAndPosition(const QN::CEvent& event);
     void CaptureOnPress(const QN::CEvent& event);
     uint32_t CapturedWidget() const { return m_leftPressed ? m_leftPressed : m_rightPressed; }
@@ -80,6 +88,8 @@ private:
     uint32_t m_rightPressed = 0;
     uint32_t m_modifiers = 0;
     uint32_t m_keyDowns = 0;
+    // Per virtual-key code, the widget that took the key's press while it is held.
+    std::array<uint32_t, 256> m_keyHolders{};
 };
 
 }  // namespace EGUIX

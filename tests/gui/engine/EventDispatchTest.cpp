@@ -119,6 +119,29 @@ TEST_F(EventDispatchTest, KeysGoDownTheTreeWithoutChangingTheCurrentWidget) {
     EXPECT_EQ(Events().GetCurrentWidget(), Id("Button"));
 }
 
+// The label stands for the camera's view, the button for a text input shown
+// while the key is held, which takes every key.
+TEST_F(EventDispatchTest, AKeysReleaseGoesToTheWidgetThatTookItsPressOnce) {
+    static_cast<GuiTest::CTestWidget*>(Find("Label"))->handlesEverything = true;
+    EXPECT_TRUE(CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyDown, 37)));
+    static_cast<GuiTest::CTestWidget*>(Find("Button"))->handlesEverything = true;
+    Journal().clear();
+    EXPECT_TRUE(CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyUp, 37 | QN::ModifierShift)));
+    EXPECT_EQ(Journal(), (Lines{"Label 1002"}));
+    Journal().clear();
+    EXPECT_TRUE(CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyUp, 37)));
+    EXPECT_EQ(Journal(), (Lines{"Button 1002"})) << "a second release goes through the tree";
+}
+
+TEST_F(EventDispatchTest, AKeyHeldByAHiddenWidgetIsReleasedThroughTheTree) {
+    static_cast<GuiTest::CTestWidget*>(Find("Label"))->handlesEverything = true;
+    CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyDown, 'A'));
+    Find("Label")->SetShown(false);
+    Journal().clear();
+    EXPECT_FALSE(CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyUp, 'A')));
+    EXPECT_EQ(Journal(), (Lines{"Button 1002"}));
+}
+
 TEST_F(EventDispatchTest, ModifiersComeFromTheLastEventCarryingThem) {
     EXPECT_TRUE(Events().IsModifierPressed(0));
     CEngine::GetInstance()->HandleInputEvent(QN::CKeyEvent(QN::EventKeyDown, 'A' | QN::ModifierShift));
