@@ -12,7 +12,17 @@ void CTimeLine::AddEvent(const std::string& name, float time, const std::string&
     m_entries[name] = CTimeLineEvent{function, time};
 }
 
-void CTimeLine::Update(float time) {
+bool CTimeLine::Update(float time) {
+    // A function that updated the time line again would call every due
+    // function anew at each level: n entries of one time made n^200 calls
+    // before Lua's call depth stopped them, and the game hung.
+    if (m_updating)
+        return false;
+    m_updating = true;
+    struct CUpdating {
+        bool& flag;
+        ~CUpdating() { flag = false; }
+    } updating{m_updating};
     // The due functions are taken first: a called script may change the time line.
     std::vector<std::string> due;
     for (const auto& [name, event] : m_entries)
@@ -20,6 +30,7 @@ void CTimeLine::Update(float time) {
             due.push_back(event.function);
     for (const std::string& function : due)
         CallScriptFunction(function.c_str());
+    return true;
 }
 
 void CTimeLine::Clear() {

@@ -22,8 +22,9 @@ class CTimeLine {
 public:
     // The entry of the name becomes {function, time}, replacing one of that name.
     void AddEvent(const std::string& name, float time, const std::string& function);
-    // Calls, in name order, the function of every entry whose time equals `time`.
-    void Update(float time);
+    // Calls, in name order, the function of every entry whose time equals
+    // `time`; false, calling nothing, while a function of an update runs.
+    bool Update(float time);
     void Clear();
 
     const std::map<std::string, CTimeLineEvent>& GetEntries() const { return m_entries; }
@@ -36,6 +37,7 @@ public:
 
 private:
     std::map<std::string, CTimeLineEvent> m_entries;
+    bool m_updating = false;
 };
 
 // The subsystem's one time line.

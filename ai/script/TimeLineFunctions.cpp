@@ -32,7 +32,8 @@ int LuaFunc_TimeLine_AddEvent(EScr::CLuaState* L) {
 }
 
 int LuaFunc_TimeLine_Update(EScr::CLuaState* L) {
-    GetTimeLine().Update(ScriptArgs::Float(L, 1));
+    if (!GetTimeLine().Update(ScriptArgs::Float(L, 1)))
+        ScriptArgs::Error("TimeLine_Update", "a function of the time line updates it again; nothing is called");
     return 0;
 }
 

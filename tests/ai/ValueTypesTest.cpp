@@ -5,6 +5,7 @@
 #include "ai/TimeLine.h"
 #include "ai/Timer.h"
 #include "ai/Vector.h"
+#include "ai/script/ScriptTable.h"
 #include "core/Formatter.h"
 #include "core/MemoryStream.h"
 #include "core/ReleasePtr.h"
@@ -249,6 +250,29 @@ TEST_F(AITimeLine, CallsTheEntriesOfExactlyThatTimeEachTime) {
     line.Update(10.5f);
     EXPECT_EQ(Calls(), "FFFG");
     EXPECT_EQ(line.GetEntries().size(), 2u);
+}
+
+// A function of the time line that updates it again is refused: with n
+// entries of one time, each level called all n anew (n^200 calls in a game).
+TEST_F(AITimeLine, AnUpdateFromAFunctionOfTheTimeLineCallsNothing) {
+    GAI::RegisterScriptFunctions(world.Script());
+    ASSERT_EQ(lua_dostring(world.Script(), "depth = 0\n"
+                                           "function Again()\n"
+                                           "  calls = calls .. 'A'\n"
+                                           "  if depth < 3 then\n"
+                                           "    depth = depth + 1\n"
+                                           "    AI.TimeLine_Update(7)\n"
+                                           "    depth = depth - 1\n"
+                                           "  end\n"
+                                           "end\n"),
+              0);
+    GAI::CTimeLine& line = GAI::GetTimeLine();
+    line.AddEvent("a", 7.0f, "Again");
+    line.AddEvent("b", 7.0f, "Again");
+    EXPECT_TRUE(line.Update(7.0f));
+    EXPECT_EQ(Calls(), "AA");
+    EXPECT_TRUE(line.Update(7.0f)) << "the refusal ends with the update";
+    EXPECT_EQ(Calls(), "AAAA");
 }
 
 TEST_F(AITimeLine, VisitsNamesInByteOrderAndRoundTrips) {
