@@ -459,6 +459,7 @@ function NetworkMenu_Online_AccountEntered(account, widget)
         return
     end
     Online.Account = account
+    Online.SetStatus("")
     GDB.SetString(LuaNetworkMenu.AccountKey, account)
     XGUIEng.SetText("NetworkMenuOnlineAccountText", account)
     Online.EditPassword()
@@ -481,6 +482,8 @@ function Online.LogIn()
     if XNetworkVexlink.Manager_DoesExist() == 1 then
         XNetworkVexlink.Manager_Destroy()
     end
+    -- What an earlier attempt or input left there is no reason of this one.
+    Online.SetStatus("")
     XNetworkVexlink.Manager_Create()
     if XNetworkVexlink.Manager_LogIn_Connect() ~= 1 or XNetworkVexlink.Manager_LogIn_Start() ~= 1 then
         -- The session has told the error callback why, where it knows.

@@ -130,6 +130,19 @@ TEST_F(NetworkPages, TheOnlineSessionsErrorsAreShownOnThePage) {
     EXPECT_TRUE(Shown("NetworkMenuOnlineLogIn"));
 }
 
+// A log-in tells why it failed, not what went wrong before it.
+TEST_F(NetworkPages, ALogInsFailureReplacesAnEarlierError) {
+    Click(OnlineX, OnlineY);
+    TypeLine("bad name");
+    Press(27);  // the input keeps its text: Escape empties it
+    TypeLine("beta");
+    EScr::RunString(L, "LuaNetworkMenu.Online.Update()", "test");
+    EXPECT_EQ(TextOf("NetworkMenuOnlineStatus"), "") << "the account is good";
+    TypeLine("pw");
+    EScr::RunString(L, "LuaNetworkMenu.Online.Update()", "test");
+    EXPECT_EQ(TextOf("NetworkMenuOnlineStatus"), "No server of the online service answered.");
+}
+
 // The service's final results of a match arrive in the menu while the game
 // runs; the online page shows them, one line each.
 TEST_F(NetworkPages, TheMatchResultsAreShownOnTheOnlinePage) {
