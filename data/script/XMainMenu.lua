@@ -43,10 +43,22 @@ LuaMainMenu.Campaigns = { "Firststeps" }
 LuaMainMenu.Rows = 10
 LuaMainMenu.Video = "Videos\\Intro.vid"
 
+-- A game started from the command line comes to the menu first through Init:
+-- its in-game menu's "Load" asks for the save list here too.
 function LuaMainMenu.Init()
     LuaMainMenu.Visits = 1
     LuaMainMenu.ClearStarting()
-    LuaMainMenu.Show("Start")
+    LuaMainMenu.Show(LuaMainMenu.TakeOpenPage() or "Start")
+end
+
+-- The page the in-game menu asked for, once; nil when none.
+function LuaMainMenu.TakeOpenPage()
+    if GDB == nil or GDB.GetString(LuaMainMenu.OpenPageKey) == "" then
+        return nil
+    end
+    local page = GDB.GetString(LuaMainMenu.OpenPageKey)
+    GDB.SetStringNoSave(LuaMainMenu.OpenPageKey, "")
+    return page
 end
 
 -- Back from a game, the menu opens on that game's result; back from a start
@@ -64,13 +76,7 @@ function LuaMainMenu.Reinit()
         LuaMainMenu.SetMessage(XGUIEng.GetStringTableText(key) .. " " .. name)
         return
     end
-    if GDB ~= nil and GDB.GetString(LuaMainMenu.OpenPageKey) ~= "" then
-        local page = GDB.GetString(LuaMainMenu.OpenPageKey)
-        GDB.SetStringNoSave(LuaMainMenu.OpenPageKey, "")
-        LuaMainMenu.Show(page)
-        return
-    end
-    LuaMainMenu.Show("Statistics")
+    LuaMainMenu.Show(LuaMainMenu.TakeOpenPage() or "Statistics")
 end
 
 function LuaMainMenu.Starting()

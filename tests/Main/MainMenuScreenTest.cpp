@@ -229,6 +229,15 @@ TEST_P(MainMenuReturns, ShowTheRightPage) {
     EXPECT_TRUE(Shown("MainMenuStatisticsPage"));
 }
 
+// A game started from the command line comes to the menu first through Init.
+TEST_F(MainMenuScreen, TheInGameLoadOpensTheSaveListOnTheMenusFirstOpeningToo) {
+    Run("Saves = { 'k1' } Stored['Menu\\\\OpenPage'] = 'Saves'");
+    Run("LuaMainMenu.Init()");
+    EXPECT_TRUE(Shown("MainMenuListPage"));
+    EXPECT_FALSE(Shown("MainMenuStart"));
+    EXPECT_EQ(Eval("Stored['Menu\\\\OpenPage'] or ''"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Returns, MainMenuReturns, testing::ValuesIn(ReturnCases),
                          [](const testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
 
