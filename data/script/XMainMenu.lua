@@ -73,7 +73,7 @@ function LuaMainMenu.Reinit()
         if kind == "Saves" then
             key = "MainMenu/SaveFailed"
         end
-        LuaMainMenu.SetMessage(XGUIEng.GetStringTableText(key) .. " " .. name)
+        LuaMainMenu.SetMessage(XGUIEng.GetStringTableText(key) .. " " .. LuaMainMenu.Plain(name))
         return
     end
     LuaMainMenu.Show(LuaMainMenu.TakeOpenPage() or "Statistics")
@@ -164,9 +164,17 @@ function LuaMainMenu.SaveEntries()
     local result = { Framework.GetSaveGameNames(0, 1000) }
     local entries = {}
     for i = 2, table.getn(result) do
-        table.insert(entries, { Name = result[i], Title = result[i] })
+        table.insert(entries, { Name = result[i], Title = LuaMainMenu.Plain(result[i]) })
     end
     return entries
+end
+
+-- A name the player typed (a save's) as it stands on the screen: a word of
+-- a GUI text that begins with "@" is a code, "@@" the word without its first "@".
+function LuaMainMenu.Plain(text)
+    local plain = string.gsub(text or "", "^@", "@@")
+    plain = string.gsub(plain, "([ \t\r\n])@", "%1@@")
+    return plain
 end
 
 function LuaMainMenu.FillList(kind)
@@ -281,7 +289,7 @@ function LuaMainMenu.Act()
     -- nothing: the list is read again and tells.
     if list.Kind == "Saves" and not Framework.IsSaveGameValid(entry.Name) then
         LuaMainMenu.FillList("Saves")
-        LuaMainMenu.SetMessage(XGUIEng.GetStringTableText("MainMenu/SaveFailed") .. " " .. entry.Name)
+        LuaMainMenu.SetMessage(XGUIEng.GetStringTableText("MainMenu/SaveFailed") .. " " .. LuaMainMenu.Plain(entry.Name))
         return
     end
     LuaMainMenu.SetMessage("")

@@ -184,6 +184,21 @@ TEST_F(MainMenuScreen, ASaveDeletedSinceTheListWasReadIsNotLoadedAndTheListSaysS
     EXPECT_FALSE(Shown("MainMenuListRow02"));
 }
 
+// A save's name is drawn as it was typed, "@" codes of the GUI's texts and all.
+TEST_F(MainMenuScreen, SaveNamesStartNoMarkup) {
+    Run("Saves = { '@center', 'a @cr b', 'me@home @@' } Framework.IsSaveGameValid = function(name) return false end");
+    Click(StartPageX, LoadGameY);
+    EXPECT_EQ(TextOf("MainMenuListRow01"), "@@center");
+    EXPECT_EQ(TextOf("MainMenuListRow02"), "a @@cr b");
+    EXPECT_EQ(TextOf("MainMenuListRow03"), "me@home @@@") << "only a word's first \"@\" starts a code";
+    EXPECT_EQ(TextOf("MainMenuListName"), "@@center");
+    Run("Framework.IsSaveGameValid = function(name) return true end");
+    Click(RowX, RowY(2));
+    Run("Saves = {} Framework.IsSaveGameValid = function(name) return false end");
+    Click(ActionX, ActionY);
+    EXPECT_EQ(TextOf("MainMenuListMessage"), "The saved game could not be loaded: a @@cr b");
+}
+
 TEST_F(MainMenuScreen, WithoutSavesTheListSaysHowToMakeOne) {
     Click(StartPageX, LoadGameY);
     EXPECT_FALSE(Shown("MainMenuListRow01"));
