@@ -315,7 +315,10 @@ bool IsIdle(uint32_t entityId) {
 
 bool IsAtBuilderSlot(uint32_t serfId) {
     EGL::CGLEEntity* serf = Entity(serfId);
-    return serf && EGL::GetFirst(serf->GetAttachable().LinksToEntities(), GGL::ATTACHMENT_SERF_CONSTRUCTION_SITE) != 0;
+    const uint32_t building =
+        serf ? EGL::GetFirst(serf->GetAttachable().LinksToEntities(), GGL::ATTACHMENT_SERF_CONSTRUCTION_SITE) : 0;
+    // A building healed otherwise than by its serfs keeps them at their slots.
+    return building != 0 && (GGL::CConstructionSite::FromEntity(Entity(building)) || IsDamaged(building));
 }
 
 bool IsBuildingUnfinished(uint32_t entityId) {

@@ -66,7 +66,8 @@ bool IsDamaged(uint32_t entityId);
 // -1 for an entity that is no leader; else its limit of soldiers.
 int32_t GetSoldierLimit(uint32_t entityId);
 bool IsIdle(uint32_t entityId);
-// Whether the serf holds a builder slot of a construction site or of a building it repairs.
+// Whether the serf holds a builder slot of a construction site or of a
+// damaged building it repairs.
 bool IsAtBuilderSlot(uint32_t serfId);
 // Whether the serf finds a free work position at the resource (the serf's own answer to 0x1000A).
 bool CanSerfWorkOn(uint32_t serfId, uint32_t resourceId);

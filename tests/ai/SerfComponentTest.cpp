@@ -293,6 +293,13 @@ TEST_F(SerfComponent, ASerfAtItsBuilderSlotKeepsItWhileOtherSlotsAreFree) {
             serf.Update();
         EXPECT_TRUE(TakeOrders().empty()) << "at work on " << c.work;
         EXPECT_EQ(serf.GetSerf().GetState(), c.state);
+        if (c.work == damaged) {
+            // Healed by a script, the building keeps its serf: it is free for other work.
+            m_world->Entity(damaged)->SetHealth(100);
+            serf.Update();
+            EXPECT_EQ(TakeOrders(), std::vector<std::string>{Work(placed)});
+            m_world->Entity(damaged)->SetHealth(50);
+        }
         // Let go by the building, it takes the nearest work again.
         links.DetachEntity(GGL::ATTACHMENT_SERF_CONSTRUCTION_SITE, c.work, false);
         serf.Update();
