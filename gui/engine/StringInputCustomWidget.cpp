@@ -14,6 +14,7 @@
 #include "gui/engine/LuaHelper.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
+#include "gui/engine/TextMarkup.h"
 #include "gui/engine/WidgetManager.h"
 #include "script/ScriptCallbacks.h"
 
@@ -150,7 +151,7 @@ void CStringInputCustomWidget::Render(CCustomWidget&, const CRectangle& r) {
     CRenderer* renderer = GetRenderer();
     if (!renderer)
         return;
-    const std::string text = Latin1ToUtf8(Shown(m_editor.GetText().size()).c_str());
+    const std::string text = LiteralText(Latin1ToUtf8(Shown(m_editor.GetText().size()).c_str()));
     renderer->RenderText(text.c_str(), m_font, true, r.x, r.y, 0.0f, nullptr, nullptr, 0.0f);
     const std::string before = Latin1ToUtf8(Shown(m_editor.GetCursor()).c_str());
     const float x = r.x + GetTextWidth(before.c_str(), m_font) * 768.0f;

@@ -100,4 +100,17 @@ CTextCode<uint16_t> ParseTextCode(const uint16_t* token) {
     return Parse(token);
 }
 
+std::string LiteralText(const std::string& text) {
+    std::string literal;
+    literal.reserve(text.size());
+    bool wordStart = true;
+    for (const char c : text) {
+        if (c == '@' && wordStart)
+            literal += '@';
+        literal += c;
+        wordStart = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    }
+    return literal;
+}
+
 }  // namespace EGUIX

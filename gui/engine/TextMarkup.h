@@ -3,6 +3,7 @@
 #include "gui/engine/Color.h"
 
 #include <cstdint>
+#include <string>
 
 namespace EGUIX {
 
@@ -32,5 +33,9 @@ struct CTextCode {
 
 CTextCode<char> ParseTextCode(const char* token);
 CTextCode<uint16_t> ParseTextCode(const uint16_t* token);
+
+// The text with an "@" put before each "@" that begins a word, so that it is
+// drawn as it is, without codes (what a player types).
+std::string LiteralText(const std::string& text);
 
 }  // namespace EGUIX

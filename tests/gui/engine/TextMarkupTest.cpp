@@ -5,10 +5,12 @@
 #include "LogCapture.h"
 
 #include "core/TextConversion.h"
+#include "gui/engine/CustomWidget.h"
 #include "gui/engine/Engine.h"
 #include "gui/engine/FontManager.h"
 #include "gui/engine/Rectangle.h"
 #include "gui/engine/Renderer.h"
+#include "gui/engine/StringInputCustomWidget.h"
 #include "render/world/toolkit2d/Rt2DBrush.h"
 #include "render/world/toolkit2d/Rt2DDevice.h"
 #include "render/world/toolkit2d/Rt2DFont.h"
@@ -203,6 +205,21 @@ TEST_F(GuiText, WithoutRightEdgeEveryWordOfALongTextIsDrawn) {
         drawn += shown.text;
     }
     EXPECT_EQ(drawn, text);
+}
+
+// A text input draws what was typed: no word of it is a code.
+TEST_F(GuiText, ATextInputDrawsItsTextAsTyped) {
+    GuiTest::AddPixelFont(engine.files.files, "Data\\Menu\\Fonts\\", "standard10", true);
+    EGUIX::CStringInputCustomWidget input;
+    input.Initialize();
+    RecordedFont(EGUIX::CStringInputCustomWidget::FontFile);
+    const std::string typed = "@center me@home @@ a @cr b @color:0,0,0,0 c";
+    input.SetText(typed.c_str());
+    EGUIX::CCustomWidget host;
+    ASSERT_TRUE(renderer->BeginFrame());
+    input.Render(host, EGUIX::CRectangle(0, 0, 1000, 20));
+    renderer->EndFrame();
+    EXPECT_EQ(Shows(), typed + " @0,0");
 }
 
 TEST_F(GuiText, WideFontsDrawLatin1LettersOfUtf8Text) {
