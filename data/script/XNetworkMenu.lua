@@ -42,9 +42,13 @@ function LuaNetworkMenu.Text(key)
 end
 
 -- A text of another machine or of the online service (a name, a session's
--- description) as it stands on the screen: its "@" starts no markup.
+-- description) as it stands on the screen: its "@" starts no markup. A word
+-- of a GUI text that begins with "@" is a code and "@@" the word without its
+-- first "@"; an "@" inside a word is drawn as it is.
 function LuaNetworkMenu.Plain(text)
-    return (string.gsub(text or "", "@", "@@"))
+    local plain = string.gsub(text or "", "^@", "@@")
+    plain = string.gsub(plain, "([ \t\r\n])@", "%1@@")
+    return plain
 end
 
 function LuaNetworkMenu.Address(a, b, c, d)

@@ -163,7 +163,7 @@ TEST_F(NetworkPages, TheMatchResultsAreShownOnTheOnlinePage) {
 TEST_F(NetworkPages, NamesOfOthersCarryNoMarkupOntoThePages) {
     EScr::RunString(L, R"(
         Framework.GetMapNameAndDescription = function() return '' end
-        local marked = '@cr@color:9,9,9 Eve'
+        local marked = '@cr@color:9,9,9 Eve @ra eve@home'
         XNetwork = {
             Manager_DoesExist = function() return 0 end,
             GameInformation_GetMapName = function() return 'Greenvale' end,
@@ -187,7 +187,8 @@ TEST_F(NetworkPages, NamesOfOthersCarryNoMarkupOntoThePages) {
         LuaNetworkMenu.Lan.FindServers()
         LuaNetworkMenu.Online.ShowGroups()
     )", "test");
-    const std::string plain = "@@cr@@color:9,9,9 Eve";
+    // Drawn as they are: only the "@" that begins a word starts a code; one inside a word is drawn once.
+    const std::string plain = "@@cr@color:9,9,9 Eve @@ra eve@home";
     EXPECT_EQ(TextOf("NetworkMenuLanPlayer2").rfind("2. " + plain + " - ", 0), 0u) << TextOf("NetworkMenuLanPlayer2");
     EXPECT_EQ(TextOf("NetworkMenuLanServer0"), plain + "  127.0.0.5");
     EXPECT_EQ(TextOf("NetworkMenuOnlineGroupName"), plain + "1");
