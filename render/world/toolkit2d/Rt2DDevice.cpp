@@ -5,8 +5,6 @@
 #include "render/core/RwMatrix.h"
 #include "render/core/RwRaster.h"
 
-#include <algorithm>
-
 namespace {
 
 struct DeviceState {
@@ -70,7 +68,9 @@ bool ValidateDevice() {
     if (g_device.deviceValid)
         return true;
     const float d = ProjectionDepth();
-    const float m = std::min(g_device.viewX, g_device.viewY);
+    // The view is one unit high, as the GUI places its texts, also in a view
+    // higher than wide (a window resized so), where the shorter side is the width.
+    const float m = g_device.viewY;
     RwMatrix& device = g_device.device;
     RwMatrixMultiply(&device, Current(), &g_device.base);
     const RwV3d depth{d, d, 1.0f};

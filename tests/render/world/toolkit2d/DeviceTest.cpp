@@ -140,6 +140,7 @@ TEST_F(Device2D, TheMetricFollowsTheCamerasRasterAndViewWindow) {
         {1280, 1000, 0.5f, 0.375f, 1.0f / 960, 1.0f / 1000},
         {1001, 677, 0.5f, 0.375f, 1.0f / (1001 * 0.75f), 1.0f / 677},
         {1001, 677, 0.5f, 0.5f, 1.0f / 1001, 1.0f / 677},
+        {700, 900, 0.5f, 0.75f, 1.0f / 1050, 1.0f / 900},  // higher than wide: still one unit high
         {1024, 768, 0.5f, 0.375f, 1.0f / 768, 1.0f / 768},
     };
     RwV2d origin, xStep, yStep;
