@@ -23,7 +23,8 @@ bool ReplaceRaster(RwRaster*& raster, int32_t width, int32_t height, int32_t dep
 
 }  // namespace
 
-CCameraEx::CCameraEx(int32_t width, int32_t height, int32_t depth, RpWorld* world) : m_depth(depth) {
+CCameraEx::CCameraEx(int32_t width, int32_t height, int32_t depth, RpWorld* world)
+    : m_depth(depth), m_width(width), m_height(height) {
     m_engineCamera = CreateEngineCamera(width, height, depth);
     if (!m_engineCamera)
         return;
@@ -46,9 +47,29 @@ void CCameraEx::Resize(int32_t width, int32_t height) {
         return;
     ReplaceRaster(m_engineCamera->frameBuffer, width, height, m_depth, RwRasterTypeCamera);
     ReplaceRaster(m_engineCamera->zBuffer, width, height, m_depth, RwRasterTypeZBuffer);
+    SetViewHeightFor(width, height);
+}
+
+void CCameraEx::FollowRaster() {
+    const RwRaster* raster = m_engineCamera ? m_engineCamera->frameBuffer : nullptr;
+    if (!raster || raster->width <= 0 || raster->height <= 0 || m_width <= 0 || m_height <= 0 ||
+        (raster->width == m_width && raster->height == m_height))
+        return;
+    // The view's height changes with the raster's proportions: back at the old
+    // size the view is the old one.
+    const double change = double(raster->height) * m_width / (double(raster->width) * m_height);
+    const RwV2d window{m_engineCamera->viewWindow.x, static_cast<float>(m_engineCamera->viewWindow.y * change)};
+    RwCameraSetViewWindow(m_engineCamera, &window);
+    m_width = raster->width;
+    m_height = raster->height;
+}
+
+void CCameraEx::SetViewHeightFor(int32_t width, int32_t height) {
     const float w = m_engineCamera->viewWindow.x;
     const RwV2d window{w, w * static_cast<float>(height) / static_cast<float>(width)};
     RwCameraSetViewWindow(m_engineCamera, &window);
+    m_width = width;
+    m_height = height;
 }
 
 }  // namespace ED

@@ -165,8 +165,12 @@ void CDDisplay::Render(float realTime) {
 
 void CDDisplay::Present() {
     ED::CGlobalsBaseEx* globals = m_displayBase->GetGlobals();
-    if (globals && globals->cameraEx)
-        globals->cameraEx->Show(globals->engine ? globals->engine->window : nullptr);
+    if (!globals || !globals->cameraEx)
+        return;
+    globals->cameraEx->Show(globals->engine ? globals->engine->window : nullptr);
+    // The frame's begin update may have reset the device to a resized window:
+    // the next frame is seen in the window's proportions.
+    globals->cameraEx->FollowRaster();
 }
 
 void CDDisplay::Resize(int32_t width, int32_t height) {

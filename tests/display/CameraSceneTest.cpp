@@ -7,6 +7,7 @@
 #include "display/Synchronizer.h"
 #include "display/World.h"
 #include "platform/devices/d3d9/recording/Device.h"
+#include "platform/os/win32/Window.h"
 #include "render/core/RwCamera.h"
 #include "render/core/RwFrame.h"
 #include "render/core/RwRaster.h"
@@ -116,6 +117,58 @@ TEST_F(CameraScene, TheMainCameraKeepsItsViewWidthWhenResized) {
     EXPECT_EQ(engineCamera->zBuffer->height, 600);
     EXPECT_EQ(engineCamera->viewWindow.x, 0.5f);
     EXPECT_FLOAT_EQ(engineCamera->viewWindow.y, 0.375f);
+}
+
+// A device reset to a resized window gives the camera's raster the window's
+// size in place; the view window kept the old proportions, so the picture and
+// the GUI's text (drawn through this camera) were stretched.
+TEST_F(CameraScene, TheMainCameraTakesItsRastersProportionsAfterAResizedWindow) {
+    ED::CCameraEx camera(1024, 768, 32, nullptr);
+    RwCamera* engineCamera = camera.GetEngineCamera();
+    ASSERT_NE(engineCamera, nullptr);
+    const RwV2d window{0.5f, 0.375f};
+    RwCameraSetViewWindow(engineCamera, &window);
+    camera.FollowRaster();
+    EXPECT_EQ(engineCamera->viewWindow.y, 0.375f) << "the raster kept its size";
+    ASSERT_TRUE(Win32::SetWindowPos(static_cast<Win32::HWND>(m_engine.Window()), nullptr, 0, 0, 1111, 555,
+                                    Win32::SWP_NOMOVE | Win32::SWP_NOZORDER));
+    ASSERT_TRUE(camera.BeginUpdate());
+    camera.EndUpdate();
+    ASSERT_EQ(engineCamera->frameBuffer->width, 1111);
+    ASSERT_EQ(engineCamera->frameBuffer->height, 555);
+    camera.FollowRaster();
+    EXPECT_EQ(engineCamera->viewWindow.x, 0.5f);
+    EXPECT_FLOAT_EQ(engineCamera->viewWindow.y, 0.5f * 555 / 1111);
+    // A view window chosen for the new size stays.
+    const RwV2d chosen{0.6f, 0.2f};
+    RwCameraSetViewWindow(engineCamera, &chosen);
+    camera.FollowRaster();
+    EXPECT_EQ(engineCamera->viewWindow.y, 0.2f);
+}
+
+// The view changes with the raster's proportions, whatever they were: back at
+// the first size, a view that was not in the raster's proportions is again the same.
+TEST_F(CameraScene, BackAtItsFirstSizeTheMainCameraHasItsFirstView) {
+    ED::CCameraEx camera(1024, 768, 32, nullptr);
+    RwCamera* engineCamera = camera.GetEngineCamera();
+    ASSERT_NE(engineCamera, nullptr);
+    const RwV2d square{1.0f, 1.0f};
+    RwCameraSetViewWindow(engineCamera, &square);
+    const auto resize = [&](int width, int height) {
+        ASSERT_TRUE(Win32::SetWindowPos(static_cast<Win32::HWND>(m_engine.Window()), nullptr, 0, 0, width, height,
+                                        Win32::SWP_NOMOVE | Win32::SWP_NOZORDER));
+        ASSERT_TRUE(camera.BeginUpdate());
+        camera.EndUpdate();
+        camera.FollowRaster();
+    };
+    resize(1111, 555);
+    EXPECT_EQ(engineCamera->viewWindow.x, 1.0f);
+    EXPECT_NEAR(engineCamera->viewWindow.y, 555.0 * 1024 / (1111.0 * 768), 1e-6);
+    resize(700, 900);
+    EXPECT_NEAR(engineCamera->viewWindow.y, 900.0 * 1024 / (700.0 * 768), 1e-6);
+    resize(1024, 768);
+    EXPECT_EQ(engineCamera->viewWindow.x, 1.0f);
+    EXPECT_NEAR(engineCamera->viewWindow.y, 1.0f, 1e-6);
 }
 
 TEST_F(CameraScene, TheGuiSceneHasItsWorldLightAndScreenCamera) {
