@@ -126,19 +126,25 @@ function GameGui.ToggleMenu()
     end
 end
 
--- Keeps the game's result for the main menu's result page, then ends the game.
-function GameGui.BackToMainMenu()
+-- Keeps the game's result, then ends the game; the main menu opens on the
+-- page (the key is the one XMainMenu.lua reads), also when the game was
+-- started from the command line and the menu opens for the first time.
+function GameGui.LeaveFor(page)
+    if GDB ~= nil then
+        GDB.SetStringNoSave("Menu\\OpenPage", page)
+    end
     Framework.GameResult_Update()
     Framework.CloseGame()
 end
 
--- The saved games are listed by the main menu: the game ends and the menu
--- opens on that list (the key is the one XMainMenu.lua reads).
+-- The main menu shows the game's result.
+function GameGui.BackToMainMenu()
+    GameGui.LeaveFor("Statistics")
+end
+
+-- The saved games are listed by the main menu.
 function GameGui.LoadGame()
-    if GDB ~= nil then
-        GDB.SetStringNoSave("Menu\\OpenPage", "Saves")
-    end
-    GameGui.BackToMainMenu()
+    GameGui.LeaveFor("Saves")
 end
 
 -- The first frame of the game (the notes' update runs it): a start from the

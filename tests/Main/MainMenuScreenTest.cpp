@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -244,13 +245,16 @@ TEST_P(MainMenuReturns, ShowTheRightPage) {
     EXPECT_TRUE(Shown("MainMenuStatisticsPage"));
 }
 
-// A game started from the command line comes to the menu first through Init.
-TEST_F(MainMenuScreen, TheInGameLoadOpensTheSaveListOnTheMenusFirstOpeningToo) {
-    Run("Saves = { 'k1' } Stored['Menu\\\\OpenPage'] = 'Saves'");
-    Run("LuaMainMenu.Init()");
-    EXPECT_TRUE(Shown("MainMenuListPage"));
-    EXPECT_FALSE(Shown("MainMenuStart"));
-    EXPECT_EQ(Eval("Stored['Menu\\\\OpenPage'] or ''"), "");
+// A game started from the command line comes to the menu first through Init:
+// the in-game menu's Load and Main menu ask for their pages.
+TEST_F(MainMenuScreen, TheInGameMenuOpensItsPageOnTheMenusFirstOpeningToo) {
+    for (const auto& [page, widget] : {std::pair{"Saves", "MainMenuListPage"}, {"Statistics", "MainMenuStatisticsPage"}}) {
+        Run("Saves = { 'k1' } Stored['Menu\\\\OpenPage'] = '" + std::string(page) + "'");
+        Run("LuaMainMenu.Init()");
+        EXPECT_TRUE(Shown(widget)) << page;
+        EXPECT_FALSE(Shown("MainMenuStart")) << page;
+        EXPECT_EQ(Eval("Stored['Menu\\\\OpenPage'] or ''"), "") << page;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Returns, MainMenuReturns, testing::ValuesIn(ReturnCases),
