@@ -4,12 +4,15 @@
 #include "Main/MainMenuFixture.h"
 #include "core/InputEvent.h"
 #include "gui/engine/CustomWidget.h"
+#include "gui/engine/StaticTextWidget.h"
+#include "gui/engine/WidgetText.h"
 #include "gui/game/StatisticsRendererWidget.h"
 #include "gui/game/scripting/GDScripting.h"
 #include "script/ScriptRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -57,6 +60,23 @@ protected:
         return Eval("XGUIEng.GetCustomScrollBarSliderValue('" + std::string(name) + "')");
     }
     std::string Stored(const char* key) { return Eval("Stored['" + std::string(key) + "']"); }
+
+    // The options page's labels stand on one line above their controls. The
+    // menu fonts are fixed-width, 16 units a character at 1024 x 768.
+    static void ExpectOptionsLabelsOnOneLine() {
+        constexpr float Column = 16.0f;
+        for (const char* name : {"MainMenuOptionsNameLabel", "MainMenuOptionsVolumeLabel",
+                                 "MainMenuOptionsSoundLabel", "MainMenuOptionsModeLabel"}) {
+            auto* label = dynamic_cast<EGUIX::CStaticTextWidget*>(Widget(name));
+            ASSERT_NE(label, nullptr) << name;
+            const float width =
+                EGUIX::ShrinkByFrameDistance(label->GetRectangle(), label->GetStringHelper()->frameDistance).w;
+            const std::string text = TextOf(name);
+            // Characters, not bytes: continuation bytes of UTF-8 are not counted.
+            const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+            EXPECT_LE(static_cast<float>(characters) * Column, width) << name << ": " << text;
+        }
+    }
 };
 
 TEST_F(MainMenuPages, OptionsOpensItsPageWithTheStoredNameVolumesAndMode) {
@@ -76,6 +96,10 @@ TEST_F(MainMenuPages, OptionsOpensItsPageWithTheStoredNameVolumesAndMode) {
     EXPECT_TRUE(Shown("MainMenuStart"));
     EXPECT_FALSE(Shown("MainMenuOptionsPage"));
     EXPECT_EQ(Eval("Requests"), "");
+}
+
+TEST_F(MainMenuPages, TheOptionsLabelsStandOnOneLine) {
+    ExpectOptionsLabelsOnOneLine();
 }
 
 TEST_F(MainMenuPages, KeyOOpensTheOptions) {
@@ -186,6 +210,10 @@ TEST_F(MainMenuPagesGerman, ShowsTheGermanTexts) {
     EXPECT_EQ(TextOf("MainMenuOptionsVolumeLabel"), "Lautst\xC3\xA4rke der Musik");
     EXPECT_EQ(TextOf("MainMenuStatisticsTitle"), "Ergebnis des letzten Spiels");
     EXPECT_EQ(TextOf("MainMenuStatisticsSerfs"), "Leibeigene");
+}
+
+TEST_F(MainMenuPagesGerman, TheOptionsLabelsStandOnOneLine) {
+    ExpectOptionsLabelsOnOneLine();
 }
 
 }  // namespace
