@@ -5,10 +5,14 @@
 // them on.
 #include "Main/MainMenuFixture.h"
 #include "core/InputEvent.h"
+#include "gui/engine/StaticTextWidget.h"
+#include "gui/engine/WidgetText.h"
 #include "script/ScriptRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,7 +75,47 @@ class MainMenuScreen : public QNTest::MainMenuFixture {
 protected:
     std::string Tables() const override { return RecordingTables; }
     void Run(const std::string& text) { EScr::RunString(L, text.c_str(), "test"); }
+
+    // The tool tip of each start page button stays on the screen. The menu
+    // fonts are fixed-width (16 x 18 units); lines break between words.
+    static void ExpectStartPageToolTipsOnScreen() {
+        constexpr float Column = 16.0f, Line = 18.0f, ScreenHeight = 768.0f;
+        constexpr int32_t Buttons[][2] = {{StartPageX, SinglePlayerY}, {StartPageX, LoadGameY}, {StartPageX, 360},
+                                          {StartPageX, 406},          {StartPageX, 452},       {StartPageX, QuitY},
+                                          {830, 320},                 {830, 380}};
+        auto* tip = dynamic_cast<EGUIX::CStaticTextWidget*>(Widget("MainMenuToolTip"));
+        ASSERT_NE(tip, nullptr);
+        const EGUIX::CRectangle area =
+            EGUIX::ShrinkByFrameDistance(tip->GetRectangle(), tip->GetStringHelper()->frameDistance);
+        for (const auto& button : Buttons) {
+            Mouse(QN::EventMouseMove, 0, button[0], button[1]);
+            const std::string text = TextOf("MainMenuToolTip");
+            EXPECT_LE(area.y + static_cast<float>(LinesOf(text, area.w / Column)) * Line, ScreenHeight) << text;
+        }
+    }
+
+    // Lines of the text broken between words at `columns` characters.
+    static int LinesOf(const std::string& text, float columns) {
+        std::istringstream words(text);
+        int lines = 1;
+        float used = 0;
+        for (std::string word; words >> word;) {
+            // Characters, not bytes: continuation bytes of UTF-8 are not counted.
+            const auto length =
+                static_cast<float>(std::count_if(word.begin(), word.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+            if (used > 0 && used + 1 + length > columns) {
+                ++lines;
+                used = 0;
+            }
+            used += (used > 0 ? 1 : 0) + length;
+        }
+        return lines;
+    }
 };
+
+TEST_F(MainMenuScreen, TheStartPageToolTipsStayOnTheScreen) {
+    ExpectStartPageToolTipsOnScreen();
+}
 
 TEST_F(MainMenuScreen, OpensOnTheStartPageWithItsTexts) {
     EXPECT_TRUE(Shown("MainMenuStart"));
@@ -310,6 +354,10 @@ TEST_F(MainMenuScreenGerman, ShowsTheGermanTexts) {
     EXPECT_EQ(TextOf("MainMenuToolTip"), "Das Spiel verlassen.");
     Click(StartPageX, SinglePlayerY);
     EXPECT_EQ(TextOf("MainMenuListTitle"), "W\xC3\xA4hle eine Karte");
+}
+
+TEST_F(MainMenuScreenGerman, TheStartPageToolTipsStayOnTheScreen) {
+    ExpectStartPageToolTipsOnScreen();
 }
 
 }  // namespace
