@@ -31,6 +31,15 @@ protected:
 
     uint64_t Count(Call call) { return m_engine.Device().Log().CountOf(call); }
 
+    // Resizes the window; the camera's next update resets the device to it and
+    // gives the camera's raster the new size.
+    void ResizeWindowAndUpdate(ED::CCameraEx& camera, int width, int height) {
+        ASSERT_TRUE(Win32::SetWindowPos(static_cast<Win32::HWND>(m_engine.Window()), nullptr, 0, 0, width, height,
+                                        Win32::SWP_NOMOVE | Win32::SWP_NOZORDER));
+        ASSERT_TRUE(camera.BeginUpdate());
+        camera.EndUpdate();
+    }
+
     DisplayTest::CDisplayEngine m_engine{D3D9::BackEnd::Recording, 1024, 768};
 };
 
@@ -130,10 +139,7 @@ TEST_F(CameraScene, TheMainCameraTakesItsRastersProportionsAfterAResizedWindow) 
     RwCameraSetViewWindow(engineCamera, &window);
     camera.FollowRaster();
     EXPECT_EQ(engineCamera->viewWindow.y, 0.375f) << "the raster kept its size";
-    ASSERT_TRUE(Win32::SetWindowPos(static_cast<Win32::HWND>(m_engine.Window()), nullptr, 0, 0, 1111, 555,
-                                    Win32::SWP_NOMOVE | Win32::SWP_NOZORDER));
-    ASSERT_TRUE(camera.BeginUpdate());
-    camera.EndUpdate();
+    ASSERT_NO_FATAL_FAILURE(ResizeWindowAndUpdate(camera, 1111, 555));
     ASSERT_EQ(engineCamera->frameBuffer->width, 1111);
     ASSERT_EQ(engineCamera->frameBuffer->height, 555);
     camera.FollowRaster();
@@ -155,10 +161,7 @@ TEST_F(CameraScene, BackAtItsFirstSizeTheMainCameraHasItsFirstView) {
     const RwV2d square{1.0f, 1.0f};
     RwCameraSetViewWindow(engineCamera, &square);
     const auto resize = [&](int width, int height) {
-        ASSERT_TRUE(Win32::SetWindowPos(static_cast<Win32::HWND>(m_engine.Window()), nullptr, 0, 0, width, height,
-                                        Win32::SWP_NOMOVE | Win32::SWP_NOZORDER));
-        ASSERT_TRUE(camera.BeginUpdate());
-        camera.EndUpdate();
+        ASSERT_NO_FATAL_FAILURE(ResizeWindowAndUpdate(camera, width, height));
         camera.FollowRaster();
     };
     resize(1111, 555);
