@@ -42,13 +42,9 @@ function LuaNetworkMenu.Text(key)
 end
 
 -- A text of another machine or of the online service (a name, a session's
--- description) as it stands on the screen: its "@" starts no markup. A word
--- of a GUI text that begins with "@" is a code and "@@" the word without its
--- first "@"; an "@" inside a word is drawn as it is.
+-- description) as it stands on the screen: its "@" starts no markup.
 function LuaNetworkMenu.Plain(text)
-    local plain = string.gsub(text or "", "^@", "@@")
-    plain = string.gsub(plain, "([ \t\r\n])@", "%1@@")
-    return plain
+    return LuaMainMenu.Plain(text)
 end
 
 function LuaNetworkMenu.Address(a, b, c, d)
